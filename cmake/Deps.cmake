@@ -1,0 +1,82 @@
+# External libraries, all from Debian packages (scripts/setup-deps installs them).
+# Everything is found by name, never by a multiarch path: the product targets arm64.
+
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+function(zv_find_lib var)
+  find_library(${var} NAMES ${ARGN} REQUIRED)
+endfunction()
+
+# LuaJIT only: the plain Lua 5.1 headers and library are on the machine too, and the
+# wrong one would win silently. Never add /usr/include/lua5.1 or -llua5.1.
+find_path(ZV_LUAJIT_INCLUDE lua.h PATH_SUFFIXES luajit-2.1 NO_DEFAULT_PATH PATHS /usr/include /usr/local/include REQUIRED)
+if(NOT ZV_LUAJIT_INCLUDE MATCHES "luajit")
+  message(FATAL_ERROR "lua.h found outside a luajit include folder: ${ZV_LUAJIT_INCLUDE}")
+endif()
+zv_find_lib(ZV_LUAJIT_LIB luajit-5.1)
+add_library(dep_luajit INTERFACE)
+target_include_directories(dep_luajit SYSTEM INTERFACE ${ZV_LUAJIT_INCLUDE})
+target_link_libraries(dep_luajit INTERFACE ${ZV_LUAJIT_LIB} ${CMAKE_DL_LIBS} m)
+
+# tolua++ ships a static archive only (outside the multiarch folder).
+find_path(ZV_TOLUA_INCLUDE tolua++.h REQUIRED)
+find_library(ZV_TOLUA_LIB NAMES libtolua++5.1.a tolua++5.1 REQUIRED)
+# LuaSocket's core and lua-cjson: linkable openers (declared by us in extern "C").
+find_library(ZV_LUASOCKET_LIB NAMES liblua5.1-socket.a lua5.1-socket REQUIRED)
+find_library(ZV_CJSON_LIB NAMES lua5.1-cjson REQUIRED)
+find_library(ZV_BITOP_ARCHIVE NAMES liblua5.1-bitop.a REQUIRED)
+
+# LuaBitOp's opener collides with LuaJIT's own luaopen_bit: rename it into the build folder.
+find_program(ZV_OBJCOPY NAMES objcopy REQUIRED)
+find_program(ZV_AR NAMES ar REQUIRED)
+set(ZV_BITOP_CUSTOM ${CMAKE_BINARY_DIR}/bitop/libbitop_custom.a)
+add_custom_command(
+  OUTPUT ${ZV_BITOP_CUSTOM}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bitop
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bitop ${ZV_AR} x ${ZV_BITOP_ARCHIVE} bit.o
+  COMMAND ${ZV_OBJCOPY} --redefine-sym luaopen_bit=luaopen_bit_custom ${CMAKE_BINARY_DIR}/bitop/bit.o ${CMAKE_BINARY_DIR}/bitop/bit_custom.o
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZV_BITOP_CUSTOM}
+  COMMAND ${ZV_AR} rcs ${ZV_BITOP_CUSTOM} ${CMAKE_BINARY_DIR}/bitop/bit_custom.o
+  DEPENDS ${ZV_BITOP_ARCHIVE}
+  COMMENT "Renaming LuaBitOp's opener to luaopen_bit_custom")
+add_custom_target(bitop_custom DEPENDS ${ZV_BITOP_CUSTOM})
+add_library(dep_bitop STATIC IMPORTED GLOBAL)
+set_target_properties(dep_bitop PROPERTIES IMPORTED_LOCATION ${ZV_BITOP_CUSTOM})
+add_dependencies(dep_bitop bitop_custom)
+
+add_library(dep_lua INTERFACE)
+target_include_directories(dep_lua SYSTEM INTERFACE ${ZV_TOLUA_INCLUDE})
+target_link_libraries(dep_lua INTERFACE ${ZV_TOLUA_LIB} ${ZV_LUASOCKET_LIB} dep_bitop ${ZV_CJSON_LIB} dep_luajit)
+
+# Storage and transfers.
+find_path(ZV_LZ4_INCLUDE lz4.h REQUIRED)
+zv_find_lib(ZV_LZ4_LIB lz4)
+find_path(ZV_MINIZIP_INCLUDE unzip.h PATH_SUFFIXES minizip REQUIRED)
+zv_find_lib(ZV_MINIZIP_LIB minizip)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+# Formats.
+find_path(ZV_INIH_INCLUDE ini.h REQUIRED)
+zv_find_lib(ZV_INIH_LIB inih)
+find_path(ZV_RAPIDXML_INCLUDE rapidxml.hpp PATH_SUFFIXES rapidxml REQUIRED)
+find_path(ZV_TINYXML2_INCLUDE tinyxml2.h REQUIRED)
+zv_find_lib(ZV_TINYXML2_LIB tinyxml2)
+find_path(ZV_AMRNB_INCLUDE interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
+zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+
+add_library(dep_all INTERFACE)
+target_include_directories(dep_all SYSTEM INTERFACE
+  ${ZV_LZ4_INCLUDE} ${ZV_MINIZIP_INCLUDE} ${ZV_INIH_INCLUDE} ${ZV_RAPIDXML_INCLUDE}
+  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE})
+target_link_libraries(dep_all INTERFACE
+  dep_lua ZLIB::ZLIB ${ZV_LZ4_LIB} ${ZV_MINIZIP_LIB} CURL::libcurl
+  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG Threads::Threads)
+
+# Tests and benchmarks.
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)

@@ -1,0 +1,4 @@
+-- The sample game's entry script.
+function main()
+    log("demo: main")
+end
