@@ -1,3 +1,4 @@
+// test-labels: tsan
 #include "storage/Md5.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
@@ -218,6 +220,34 @@ TEST(Md5, StreamRanges) {
     std::stringstream ss(data);
     EXPECT_EQ(MD5_stream(digest, ss, 0, 0), 0u);
     EXPECT_EQ(digestText(digest), kZero);
+}
+
+// The download thread digests files while the main thread digests buffers: the routines
+// must share nothing.
+TEST(Md5, ThreadsDigestSideBySide) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const int kThreads = 4;
+    std::vector<std::string> files, bytes, expected;
+    for (int t = 0; t < kThreads; ++t) {
+        bytes.push_back(randomBytes(150 * 1024 + static_cast<std::size_t>(t) * 333, static_cast<unsigned>(t + 20)));
+        files.push_back(dir.write("t" + std::to_string(t), bytes.back()));
+        expected.push_back(md5Of(bytes.back()));
+    }
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                char out[32];
+                if (GetFileMd5(files[t].c_str()) != expected[t]) ++mismatches[t];
+                if (std::string(GetFileMd5(files[t].c_str(), out), 32) != expected[t]) ++mismatches[t];
+                if (md5Of(bytes[t]) != expected[t]) ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 }  // namespace
