@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/android/AndroidLog.h"
 #include "script/ClassRuntime.h"
 #include "support/LuaSampleClasses.h"
 #include "support/LuaTestState.h"
@@ -53,6 +54,36 @@ TEST_F(ClassRuntimeTest, ClassMetatableLayout) {
     EXPECT_EQ(tolua_getclassref(lua.L(), -1), 0);
     EXPECT_EQ(tolua_getmetatableref(lua.L(), -1), -1);
     lua_pop(lua.L(), 1);
+}
+
+TEST_F(ClassRuntimeTest, ReopeningAClassKeepsItsMetatable) {
+    lua_State* L = lua.L();
+    int circle = zvtest::sampleClassRef("Circle");
+    ASSERT_TRUE(lua.run("old = Circle  c = Circle(2)"));
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    EXPECT_EQ(tolua_beginclass(L, "Circle", zvtest::sampleClassRef("Shape"), circle), circle);
+    lua_pushliteral(L, "Extra");
+    lua_pushcfunction(L, [](lua_State* S) {
+        lua_pushliteral(S, "extra");
+        return 1;
+    });
+    lua_rawset(L, -3);
+    tolua_endclass(L);
+    lua_pop(L, 1);
+    // Existing objects share the metatable, so they see the added member.
+    EXPECT_EQ(lua.eval("c:Extra(), c:Area(), old ~= Circle, getmetatable(old) == getmetatable(Circle)"),
+              "extra,12,true,true");
+
+    android::setLogEcho(false);
+    android::clearLog();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    int fresh = tolua_beginclass(L, "Lost", 12345, 54321);
+    tolua_endclass(L);
+    lua_pop(L, 1);
+    EXPECT_NE(fresh, 54321);
+    EXPECT_TRUE(android::logContains("holds no metatable"));
+    EXPECT_EQ(lua.eval("getmetatable(Lost)['.ref'] == " + std::to_string(fresh) + ", getmetatable(getmetatable(Lost))"),
+              "true,nil");
 }
 
 TEST_F(ClassRuntimeTest, StrictAndLooseLookup) {
