@@ -13,7 +13,8 @@ from stdin:
                          JSON: [[command, letters, [values...]], ...]; all frames go in
                          one send, or K bytes at a time with "split K"
   read N                 read exactly N bytes                    -> data HEX
-  packets N              read N outgoing packets                 -> packet CMD HEX (N lines)
+  packets N [brief]      read N outgoing packets                 -> packet CMD HEX (N lines)
+                         ("brief": packet CMD len=PAYLOAD_BYTES)
   drain                  read until the client closes            -> drained BYTES
   close                  close the connection                    -> closed
   recvfrom               (udp) one datagram                      -> datagram HEX PORT
@@ -131,12 +132,16 @@ def main():
                 reply("data " + read_exactly(conn, int(words[1])).hex().upper())
             elif op == "packets":
                 # The client's framing: u16 total length (header included), u16 command.
+                brief = len(words) > 2 and words[2] == "brief"
                 for _ in range(int(words[1])):
                     length, command = struct.unpack(">HH", read_exactly(conn, 4))
                     if length < 4:
                         raise ValueError("length %d below the header" % length)
                     payload = read_exactly(conn, length - 4)
-                    reply("packet %d %s" % (command, payload.hex().upper() or "-"))
+                    if brief:
+                        reply("packet %d len=%d" % (command, len(payload)))
+                    else:
+                        reply("packet %d %s" % (command, payload.hex().upper() or "-"))
             elif op == "drain":
                 total = 0
                 while True:
