@@ -76,6 +76,22 @@ TEST_F(LSocketTest, ListenerAcceptsThePeer) {
     EXPECT_EQ(eval("lsocket.bind(0):info('socket').addr"), "0.0.0.0");
 }
 
+TEST_F(LSocketTest, Inet6BetweenTwoScriptSockets) {
+    run("srv, why = lsocket.bind('::1', 0)");
+    if (eval("srv == nil") == "true") GTEST_SKIP() << "no IPv6 loopback here: " << eval("why");
+    run(R"(
+        c6 = assert(lsocket.connect("::1", srv:info("socket").port))
+        assert(readable(srv))
+        a6, host, port = srv:accept()
+        assert(writable(c6))
+        assert(c6:send("six") == 3)
+        assert(readable(a6))
+    )");
+    EXPECT_EQ(eval("srv:info().family, c6:info().family, c6:info('peer').addr, host, port == c6:info('socket').port"),
+              "inet6,inet6,::1,::1,true");
+    EXPECT_EQ(eval("a6:recv()"), "six");
+}
+
 TEST_F(LSocketTest, ConnectAndBindErrors) {
     EXPECT_EQ(error("lsocket.connect('127.0.0.1')"), "bad argument #2 to 'connect' (number expected, got no value.)");
     EXPECT_EQ(error("lsocket.connect('udp', '127.0.0.1')"),

@@ -187,6 +187,21 @@ TEST_F(SnapshotTest, ThreadsStacksAndLocals) {
     EXPECT_EQ(describe("keep").count(address("debug.getregistry().mainthread"), "mylocal : test:13"), 1u);
 }
 
+TEST_F(SnapshotTest, TakenInsideACoroutine) {
+    run(R"(
+        waiting = coroutine.wrap(function()
+            local mine = {}
+            kept = mine
+            S = snapshot()
+        end)
+        waiting()
+        main = debug.getregistry().mainthread
+    )");
+    // The running coroutine is walked from the level above the call; the main thread from 0.
+    EXPECT_EQ(describe("kept").count(address("select(2, debug.getupvalue(waiting, 1))"), "mine : test:5"), 1u);
+    EXPECT_TRUE(describe("main").listed);
+}
+
 TEST(SnapshotRequire, OnlyInTheMainThread) {
     // A failed require leaves its mark in package.loaded, so each case has its own state.
     auto preload = [](LuaTestState& lua) {
