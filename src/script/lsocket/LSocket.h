@@ -2,8 +2,9 @@
 // The Lua module "lsocket": non-blocking TCP, UDP, multicast and local-domain sockets,
 // and the game's framed packets on them. Each socket owns a 256 KiB send buffer into
 // which scripts pack commands and typed values, and a 256 KiB receive buffer from which
-// they take complete packets. Nothing here blocks except `select` with a time-out;
-// scripts poll. Main (Lua) thread only, like the Lua state itself.
+// they take complete packets. Nothing here blocks except `select`, which waits up to its
+// time-out (or until a socket is ready when it has none); scripts poll. Main (Lua) thread
+// only, like the Lua state itself.
 #include <lua.hpp>
 
 #include <sys/socket.h>
