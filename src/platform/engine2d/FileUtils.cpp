@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ struct FileUtils::Impl {
 namespace {
 
 std::mutex s_instanceMutex;
+std::atomic<unsigned> s_readCount{0};
 FileUtils* s_fileUtils = nullptr;
 
 bool isRegularFile(const std::string& path) {
@@ -85,6 +87,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 
 unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
+    s_readCount.fetch_add(1);
     FILE* f = std::fopen(fullPath.c_str(), "rb");
     if (!f) {
         log("FileUtils: cannot open \"%s\" (%s)", fullPath.c_str(), std::strerror(errno));
@@ -108,5 +111,9 @@ unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t
     if (!buffer) log("FileUtils: cannot read \"%s\"", fullPath.c_str());
     return buffer;
 }
+
+unsigned FileUtils::getReadCount() { return s_readCount.load(); }
+
+void FileUtils::resetReadCount() { s_readCount.store(0); }
 
 }  // namespace e2d

@@ -27,6 +27,9 @@ public:
     // by one zero byte that *sizeOut does not count, so text can be parsed in place. Null,
     // with a log line, when it cannot be read; an empty file gives a buffer of just the zero.
     static unsigned char* readFileBytes(const std::string& fullPath, std::size_t* sizeOut);
+    // How many files readFileBytes has opened since the count was last reset (for tests).
+    static unsigned getReadCount();
+    static void resetReadCount();
 
 private:
     FileUtils();

@@ -434,6 +434,21 @@ void ResService::NotifyUpdateProgressInfo(int64_t done, int64_t total) {
     m_progressRing.push(ResProgressRecord{done, total});
 }
 
+std::size_t ResService::GetDoneRequestCount() {
+    rt::Mutex::AutoLock lock(m_loadMutex);
+    return m_doneRing.size();
+}
+
+std::size_t ResService::GetDoneTaskCount() {
+    rt::Mutex::AutoLock lock(m_taskMutex);
+    return m_taskDone.size();
+}
+
+std::size_t ResService::GetDoneDownloadCount() {
+    rt::Mutex::AutoLock lock(m_downloadMutex);
+    return m_downloadDone.size();
+}
+
 // ---------------------------------------------------------------------------------------
 // Delivery on the main thread
 

@@ -114,6 +114,10 @@ public:
     std::size_t GetPendingRequestCount() const { return m_requests.size(); }
     bool HasPendingRequest(unsigned hash) const { return m_requests.count(hash) != 0; }
     std::size_t GetRunningDownloadCount() const { return m_downloads.size(); }
+    // Work finished by the threads and waiting for update (any thread).
+    std::size_t GetDoneRequestCount();
+    std::size_t GetDoneTaskCount();
+    std::size_t GetDoneDownloadCount();
 
 private:
     static void* LoaderThreadEntry(void* self);
