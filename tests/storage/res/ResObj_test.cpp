@@ -1,3 +1,4 @@
+// test-labels: tsan
 #include "storage/res/ResObj.h"
 
 #include <gtest/gtest.h>

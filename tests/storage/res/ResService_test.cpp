@@ -1,3 +1,4 @@
+// test-labels: tsan
 #include "storage/res/ResService.h"
 
 #include <gtest/gtest.h>
