@@ -64,7 +64,9 @@ void ResObj::_OnAsyncPrepareFinish(unsigned requestId, ResLoadInfo& info) {
         e2d::log("ResObj::_OnAsyncPrepareFinish 在错误的状态调用!");
         return;
     }
-    if (info.failed()) {
+    // A request of another type under the same hash (a task named like this resource)
+    // carries no bytes of this object; its data is not ours to take.
+    if (info.failed() || info.type != kResRequestFile) {
         m_loadState = kResStateFailed;
         CallLoadedListners();
         return;

@@ -453,6 +453,33 @@ TEST_F(ResObjTest, SyncLoadAbortsThePendingReadAndPresentsWhatItPrepared) {
     EXPECT_EQ("present sync bytes", calls.back());
 }
 
+class NamedTask : public Task {
+public:
+    explicit NamedTask(int* freed) : m_freed(freed) {}
+    bool Do() override { return true; }
+    void Free() override {
+        ++*m_freed;
+        delete this;
+    }
+
+private:
+    int* m_freed;
+};
+
+TEST_F(ResObjTest, AnObjectJoiningATaskOfTheSameNameFailsAndLeavesTheTaskAlone) {
+    int freed = 0;
+    dir.write("clash", "bytes");
+    service->RequestAsyncTask("clash", new NamedTask(&freed), nullptr, 0);
+    User user("u", &users);
+    ResObj* out = nullptr;
+    manager->AsyncLoad("clash", &user, &out, 2, 0, false);
+    frame(1);
+    EXPECT_EQ(kResStateFailed, out->GetLoadState());
+    EXPECT_EQ(nullptr, out->GetData().data);
+    EXPECT_EQ(1, freed);  // freed once, by the service
+    ASSERT_EQ(1u, users.size());
+}
+
 TEST_F(ResObjTest, ACompletionOutsideThePreparingStateIsIgnored) {
     TestRes object("stray", manager, false);
     ResLoadInfo info;
