@@ -246,7 +246,8 @@ ResRequest* ResService::TakeRequestRecord() {
 
 void ResService::ReturnRequestRecord(ResRequest* request) {
     request->reset();
-    if (m_freeRecords.size() < kPooledRecords)
+    // After Stop nothing is pooled any more (a listener may stop the service mid-delivery).
+    if (!m_stopped && m_freeRecords.size() < kPooledRecords)
         m_freeRecords.push_back(request);
     else
         delete request;

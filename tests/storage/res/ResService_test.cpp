@@ -246,6 +246,20 @@ TEST_F(ResServiceTest, AListenerAskingForTheSamePathAgainStartsANewRequest) {
     EXPECT_EQ(2u, e2d::FileUtils::getReadCount());
 }
 
+TEST_F(ResServiceTest, AListenerMayStopTheServiceDuringDelivery) {
+    dir.write("a", "1");
+    dir.write("b", "2");
+    RecordingListener a("a", &events), b("b", &events);
+    a.onCompleted = [&](unsigned, ResLoadInfo&) { service->Stop(); };
+    load("a", &a);
+    load("b", &b);
+    startAndWaitDone(2);
+    service->update(0.f);
+    EXPECT_EQ("aC bF aF ", kinds());  // b, still waiting, is freed by the stop
+    service->update(0.f);
+    EXPECT_EQ(1, b.freed);
+}
+
 TEST_F(ResServiceTest, PathsLongerThanTheRecordBufferAreReadWhole) {
     // Folders of 100 characters: the path passes 255 characters, and a cut path would name
     // another (missing) file.
