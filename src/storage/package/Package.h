@@ -112,10 +112,11 @@ private:
     bool readAt(FILE* file, uint64_t offset, void* bytes, size_t size);
     bool writeHeader(FILE* file, const PackageHeader& header);
     bool writeBackup();
-    bool prepareTables(std::vector<unsigned char>* entryStored, std::vector<unsigned char>* nameStored,
-                       uint32_t* nameUnpacked) const;
+    bool prepareTables(const std::vector<unsigned char>& entries, std::vector<unsigned char>* entryStored,
+                       std::vector<unsigned char>* nameStored, uint32_t* nameUnpacked) const;
     bool writeTablesAt(FILE* file, uint64_t position, const std::vector<unsigned char>& entryStored,
-                       const std::vector<unsigned char>& nameStored, uint32_t nameUnpacked, PackageHeader* header);
+                       const std::vector<unsigned char>& nameStored, uint32_t nameUnpacked, uint32_t fileCount,
+                       PackageHeader* header);
     bool flushLocked();
     uint64_t tablesEnd() const;
 

@@ -38,9 +38,10 @@ bool parseChunkTable(const unsigned char* tail, uint32_t packedSize, uint32_t un
 bool decodeStoredBytes(const unsigned char* stored, uint32_t packedSize, uint32_t flags, unsigned char* out,
                        uint32_t unpackedSize, const char* what);
 
-// Encodes a file for storing with the given codec (zlib at the default level); for
-// Lz4Chunked (and Lz4Block written with bit 0x10) the chunk table is appended. Returns the
-// flags the entry must carry, or false when encoding fails.
+// Encodes a file for storing with the given codec (zlib at the default level) and sets the
+// flags the entry must carry: 0 plain, 0x2 zlib, 0x8 one LZ4 block, 0x10 chunked. Chunked data
+// ends with its chunk table (a file of at most 0x20000 bytes is one block and a 12-byte
+// table). False when encoding fails.
 bool encodeEntryData(const unsigned char* data, uint32_t size, EntryCodec codec, std::vector<unsigned char>* out,
                      uint32_t* flagsOut);
 
