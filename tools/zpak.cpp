@@ -157,7 +157,7 @@ bool addPaths(zp::Package* p, const Options& o) {
 
 // Names come from the archive: only relative names without ".." may become files.
 bool safeOutputName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);

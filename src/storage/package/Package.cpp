@@ -255,6 +255,11 @@ bool Package::recoverFromBackup(bool readNames) {
     return true;
 }
 
+bool Package::isOpen() {
+    rt::RecursiveMutex::AutoLock lock(m_mutex);
+    return m_file != nullptr;
+}
+
 // ---- Entries and the hash index ---------------------------------------------------------
 
 uint32_t Package::entryCount() const {
@@ -758,7 +763,8 @@ bool Package::flushLocked() {
         uint32_t nameUnpacked = 0;
         uint64_t position = kHeaderSize;
         for (uint32_t i = 0; i < count; ++i)
-            if (isLive(i)) position = std::max(position, uint64_t(field(i, kEntryDataOffset)) + field(i, kEntryPackedSize));
+            if (isLive(i) && field(i, kEntryPackedSize))
+                position = std::max(position, uint64_t(field(i, kEntryDataOffset)) + field(i, kEntryPackedSize));
         for (const Range& r : m_committed) position = std::max(position, r.end);
         written = prepareTables(m_entries, &entryStored, &nameStored, &nameUnpacked);
         uint64_t total = entryStored.size() + nameStored.size();
@@ -960,12 +966,12 @@ bool Package::mergePackage(IPackage* source, MergeProgressCallback progress, voi
         if (flags & kEntryGlobal) {
             const unsigned char* data = bytes.data();
             if (entryCodecOf(flags, unpacked) == EntryCodec::Zlib) {
-                // The global package holds zlib entries inflated; bit 0x8 goes too, since with
-                // bit 0x2 gone it would claim an LZ4 block.
+                // The global package holds zlib entries inflated: every codec bit goes, since
+                // with bit 0x2 gone a remaining LZ4 bit would claim the plain bytes were LZ4.
                 inflated.resize(unpacked);
                 if (!decodeStoredBytes(bytes.data(), packed, flags, inflated.data(), unpacked, name.c_str())) return false;
                 data = inflated.data();
-                flags &= ~(kEntryZlib | kEntryLz4Block);
+                flags &= ~kEntryCodecBits;
                 packed = unpacked;
             }
             rt::RecursiveMutex::AutoLock lock(rt::GetPersistentManagerMutex());

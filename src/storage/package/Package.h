@@ -53,8 +53,9 @@ public:
     virtual bool addPackedFile(const char* name, uint32_t nameHash, const void* bytes, uint32_t unpackedSize,
                                uint32_t flags, uint32_t packedSize, uint32_t stamp, bool onlyIfNewer);
 
-    // True when the constructor opened and validated the archive.
-    bool isOpen() const { return m_file != nullptr; }
+    // True when the constructor opened and validated the archive (and no compaction lost
+    // the reopened file since).
+    bool isOpen();
 
     // ---- Entry access for the virtual file system's streams --------------------------
     // Stream code reads an entry's stored bytes through the package's file and scratch

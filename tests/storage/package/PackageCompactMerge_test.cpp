@@ -216,6 +216,7 @@ TEST(PackageMerge, GlobalEntriesGoToTheGlobalPackage) {
         PackagePtr s(zp::createPackage(patch.c_str(), 0x40000, 0));
         ASSERT_TRUE(add(s.get(), "g/zlib", z, zp::EntryCodec::Zlib, 3, zp::kEntryGlobal | 0x100));
         ASSERT_TRUE(add(s.get(), "g/zlib+lz4bit", zl, zp::EntryCodec::Zlib, 3, zp::kEntryGlobal | zp::kEntryLz4Block));
+        ASSERT_TRUE(add(s.get(), "g/zlib+chunkbit", l, zp::EntryCodec::Zlib, 3, zp::kEntryGlobal | zp::kEntryLz4Chunked));
         ASSERT_TRUE(add(s.get(), "g/lz4", l, zp::EntryCodec::Lz4Chunked, 3, zp::kEntryGlobal));
         ASSERT_TRUE(add(s.get(), "ui/n", n, zp::EntryCodec::Lz4Block, 3));
     }
@@ -237,6 +238,7 @@ TEST(PackageMerge, GlobalEntriesGoToTheGlobalPackage) {
     } cases[] = {
         {"g/zlib", &z, zp::kEntryGlobal | 0x100},
         {"g/zlib+lz4bit", &zl, zp::kEntryGlobal},
+        {"g/zlib+chunkbit", &l, zp::kEntryGlobal},
         {"g/lz4", &l, zp::kEntryGlobal | zp::kEntryLz4Chunked},
     };
     for (const Case& c : cases) {
@@ -252,7 +254,7 @@ TEST(PackageMerge, GlobalEntriesGoToTheGlobalPackage) {
     Bytes got;
     ASSERT_TRUE(readEntry(t.get(), "ui/n", &got));
     EXPECT_EQ(n, got);
-    EXPECT_EQ(3u, liveFiles(global).size());
+    EXPECT_EQ(4u, liveFiles(global).size());
 }
 
 TEST(PackageMerge, FailuresReportFalse) {
