@@ -231,13 +231,12 @@ bool Package::recoverFromBackup(bool readNames) {
         // The restored header must fit the archive it will describe, and its tables the backup.
         header.writingMark = 0;
         uint64_t backupNeeds = uint64_t(kHeaderSize) + header.entryTableStoredSize + header.nameBlockStoredSize;
-        if (!validateHeader(&header, m_fileLength, m_readOnly, backupPath.c_str())) {
-        } else if (backupLength < backupNeeds) {
+        bool valid = validateHeader(&header, m_fileLength, m_readOnly, backupPath.c_str());
+        if (valid && backupLength < backupNeeds)
             android::logPrint(android::LOG_ERROR, kTag, "package: the backup %s is short", backupPath.c_str());
-        } else {
+        else if (valid)
             ok = loadTables(backup, header, kHeaderSize, uint64_t(kHeaderSize) + header.entryTableStoredSize,
                             readNames, backupPath.c_str());
-        }
     }
     std::fclose(backup);
     if (!ok) return false;
