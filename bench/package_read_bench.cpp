@@ -3,6 +3,8 @@
 // The archive read adds the lookup, the file read, the checks and the result buffer; the
 // ratio of the two is printed at the end (target: within 1.2x).
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <lz4.h>
 #include <unistd.h>
 
@@ -124,27 +126,13 @@ void BM_RawLz4DecodeAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RawLz4DecodeAll);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto a = reporter.times.find("BM_PackageReadAll"), b = reporter.times.find("BM_RawLz4DecodeAll");
-    if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-        std::printf("archive read / raw LZ4 decoding of the same chunks: time ratio %.2f (target 1.20 or less)\n",
-                    a->second / b->second);
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    r.printRatio("archive read / raw LZ4 decoding of the same chunks (target 1.2)", "BM_PackageReadAll",
+                 "BM_RawLz4DecodeAll");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 // lua_rawgeti + lua_call of the captured functions, in one run. Also the road from native
 // code outside any Lua call, where the helpers run protected.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <lua.hpp>
 
 #include <cstdio>
@@ -136,37 +138,13 @@ BENCHMARK(BM_BindingBare);
 BENCHMARK(BM_NativeHelpers);
 BENCHMARK(BM_NativeBare);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* what, const std::string& a, const std::string& b) const {
-        auto ia = times_.find(a);
-        auto ib = times_.find(b);
-        if (ia == times_.end() || ib == times_.end() || ib->second <= 0) return;
-        std::printf("%-60s %6.2fx\n", what, ia->second / ib->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ntime per vector, value-type helpers against bare lua_call:\n");
-    reporter.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");
-    reporter.printRatio("native push + read (protected) / bare rawgeti + lua_call", "BM_NativeHelpers",
-                        "BM_NativeBare");
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    r.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");
+    r.printRatio("native push + read (protected) / bare rawgeti + lua_call", "BM_NativeHelpers", "BM_NativeBare");
     benchmark::Shutdown();
     return 0;
 }
