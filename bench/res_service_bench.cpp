@@ -6,11 +6,12 @@
 // per second (the cap allows 360).
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -123,29 +124,15 @@ void BM_ResServiceLoads(benchmark::State& state) {
 }
 BENCHMARK(BM_ResServiceLoads)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto service = reporter.times.find("BM_ResServiceLoads");
-    auto sync = reporter.times.find("BM_VfsSyncRead");
-    if (service != reporter.times.end() && sync != reporter.times.end() && sync->second > 0) {
-        std::printf("batch of %d files of %zu bytes: time ratio service / synchronous VFS reads = %.2f\n", kFiles,
-                    kFileSize, service->second / sync->second);
-    }
+    bench::RatioReporter reporter;
+    if (!bench::runWithRatios(&argc, argv, &reporter)) return 1;
+    char what[128];
+    std::snprintf(what, sizeof what, "batch of %d files of %zu bytes: service / synchronous VFS reads", kFiles,
+                  kFileSize);
+    reporter.printRatio(what, "BM_ResServiceLoads", "BM_VfsSyncRead");
     if (g_framesPerBatch > 0) {
         std::printf("service: %.1f delivering frames per batch, %.0f loads per frame-second at 60 frames per second "
                     "(cap 6 per frame: 360)\n",
