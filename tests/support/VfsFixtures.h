@@ -1,0 +1,54 @@
+#pragma once
+// Fixture writers for virtual-file-system tests and benchmarks: a temporary folder, plain
+// files, keyed-directory files written independently of the VFS code (hashed names and the
+// XOR scramble done here), and zip files standing for the application package.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vfstest {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(const std::string& text);
+// n bytes of a pattern that differs at every offset of a chunk (so a misplaced read shows).
+Bytes patternBytes(std::size_t n, uint32_t seed = 1);
+
+// A unique folder under /tmp, removed with everything in it when the object goes.
+class VfsTempDir {
+public:
+    VfsTempDir();
+    ~VfsTempDir();
+    VfsTempDir(const VfsTempDir&) = delete;
+    VfsTempDir& operator=(const VfsTempDir&) = delete;
+    // The folder's path with a trailing '/'.
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + rel; }
+
+private:
+    std::string path_;
+};
+
+// Writes the file, creating its parent folders.
+bool writeFileBytes(const std::string& path, const Bytes& bytes);
+bool makeDirs(const std::string& path);
+
+// The on-disk name of `name` in a directory keyed by `keyText`, relative to the directory:
+// hex of (hash(name) ^ hash(keyText)) without leading zeros, its first two characters, "/",
+// the whole text.
+std::string keyedRelativePath(const std::string& name, const std::string& keyText);
+// The bytes as a keyed directory stores them: byte i XOR key byte (i mod 4), LSB first.
+Bytes scrambleBytes(const Bytes& plain, const std::string& keyText);
+// Writes `name` into the keyed directory `dir` (ending with '/'); returns the file's path.
+std::string writeKeyedFile(const std::string& dir, const std::string& name, const std::string& keyText,
+                           const Bytes& plain);
+
+struct ZipFixtureEntry {
+    std::string name;  // a trailing '/' makes a directory entry
+    Bytes bytes;
+    bool deflate;
+};
+// Writes a zip (the application package stand-in) with the entries in order.
+bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& entries);
+
+}  // namespace vfstest
