@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "storage/FileNameHash.h"
+#include "storage/vfs/Vfs.h"
 
 namespace vfstest {
 
@@ -97,6 +98,19 @@ bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& e
     }
     if (zipClose(z, nullptr) != ZIP_OK) ok = false;
     return ok;
+}
+
+VfsTestTable::VfsTestTable() : table_(new VfsSearchPathTable()) { vfsInit(table_.get()); }
+
+VfsTestTable::~VfsTestTable() {}
+
+std::string vfsReadText(VfsSearchPathTable* table, const std::string& name) {
+    std::size_t size = 0;
+    unsigned char* data = vfsReadFileData(table, name.c_str(), &size, false);
+    if (!data) return "<none>";
+    std::string s(reinterpret_cast<char*>(data), size);
+    std::free(data);
+    return s;
 }
 
 }  // namespace vfstest

@@ -3,8 +3,11 @@
 // files, keyed-directory files written independently of the VFS code (hashed names and the
 // XOR scramble done here), and zip files standing for the application package.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct VfsSearchPathTable;
 
 namespace vfstest {
 
@@ -50,5 +53,23 @@ struct ZipFixtureEntry {
 };
 // Writes a zip (the application package stand-in) with the entries in order.
 bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& entries);
+
+// A search table of the test's own, empty at the start; the packages mounted in it are closed
+// when it goes (the process-wide tables never close theirs).
+class VfsTestTable {
+public:
+    VfsTestTable();
+    ~VfsTestTable();
+    VfsTestTable(const VfsTestTable&) = delete;
+    VfsTestTable& operator=(const VfsTestTable&) = delete;
+    VfsSearchPathTable* get() const { return table_.get(); }
+    operator VfsSearchPathTable*() const { return table_.get(); }
+
+private:
+    std::unique_ptr<VfsSearchPathTable> table_;
+};
+
+// Reads the whole file through the table; "<none>" when no slot has it.
+std::string vfsReadText(VfsSearchPathTable* table, const std::string& name);
 
 }  // namespace vfstest

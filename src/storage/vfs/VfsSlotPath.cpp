@@ -6,6 +6,8 @@
 
 const char* const kVfsLogTag = "ZorvVfs";
 
+uint32_t (*vfsNameHashFunction)(const char* name) = hashFileName;
+
 namespace {
 
 // "%x" without the formatting machinery: this runs for every keyed slot of every lookup.
@@ -26,9 +28,8 @@ std::size_t hexText(uint32_t v, char* out) {
 bool vfsComposeSlotPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]) {
     std::size_t dirLen = std::strlen(slot.directory);
     if (slot.flags & kVfsSlotKeyed) {
-        if (*nameHash == 0) *nameHash = hashFileName(name);
         char hex[8];
-        std::size_t n = hexText(*nameHash ^ slot.key, hex);
+        std::size_t n = hexText(vfsSharedNameHash(name, nameHash) ^ slot.key, hex);
         std::size_t head = n < 2 ? n : 2;  // a one-character text is its own folder
         std::size_t total = dirLen + head + 1 + n;
         if (total >= kVfsPathCapacity) return false;

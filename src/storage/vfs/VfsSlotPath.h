@@ -16,5 +16,15 @@ bool vfsComposeSlotPath(const VfsSlot& slot, const char* name, uint32_t* nameHas
 // the key (least significant first) for the byte at file offset p. Scrambling is the same.
 void vfsDescramble(unsigned char* data, std::size_t n, uint64_t fileOffset, uint32_t key);
 
+// The lookup's one hash of a name. Every hash a lookup needs (keyed slots, package slots) goes
+// through here, at most once per lookup; a test may point it elsewhere to count the calls
+// (set only while no lookup runs).
+extern uint32_t (*vfsNameHashFunction)(const char* name);
+// Fills *nameHash on first need.
+inline uint32_t vfsSharedNameHash(const char* name, uint32_t* nameHash) {
+    if (*nameHash == 0) *nameHash = vfsNameHashFunction(name);
+    return *nameHash;
+}
+
 // The log tag of the virtual file system.
 extern const char* const kVfsLogTag;
