@@ -1,0 +1,123 @@
+// test-labels: tsan
+// One thread mounting while three look up and read: lookups take no lock, so every slot they
+// see must be completely written, and mounts racing each other must never share a slot.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "storage/vfs/Vfs.h"
+#include "support/VfsFixtures.h"
+
+using namespace vfstest;
+
+namespace {
+
+constexpr int kMounts = 60;
+
+std::string fileName(int i) { return "f" + std::to_string(i) + ".txt"; }
+std::string contentOf(int i) { return "content of mount " + std::to_string(i); }
+
+// Each mount i brings one file of its own (plain, or keyed for odd i) and "shared.txt".
+void writeMountDirs(const VfsTempDir& tmp, std::vector<std::string>& dirs) {
+    for (int i = 0; i < kMounts; ++i) {
+        std::string d = tmp / ("m" + std::to_string(i) + "/");
+        makeDirs(d);
+        if (i % 2) {
+            writeKeyedFile(d, fileName(i), "key" + std::to_string(i), bytesOf(contentOf(i)));
+            writeKeyedFile(d, "shared.txt", "key" + std::to_string(i), bytesOf(contentOf(i)));
+        } else {
+            writeFileBytes(d + fileName(i), bytesOf(contentOf(i)));
+            writeFileBytes(d + "shared.txt", bytesOf(contentOf(i)));
+        }
+        dirs.push_back(d);
+    }
+}
+
+int mountOne(VfsSearchPathTable* t, const std::vector<std::string>& dirs, int i) {
+    std::string key = i % 2 ? "key" + std::to_string(i) : "";
+    return vfsMount(t, dirs[i].c_str(), true, key.c_str(), i % 3 == 0, false);
+}
+
+TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
+    VfsTempDir tmp;
+    std::vector<std::string> dirs;
+    writeMountDirs(tmp, dirs);
+    VfsTestTable table;
+    ASSERT_EQ(mountOne(table, dirs, 0), 1);  // there from the start
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0}, missingEarly{0}, found{0};
+    std::thread mounter([&] {
+        for (int i = 1; i < kMounts; ++i) {
+            if (mountOne(table, dirs, i) != 1) wrong.fetch_add(1);
+            std::this_thread::yield();  // let the readers run between mounts
+        }
+        done.store(true);
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&, r] {
+            unsigned n = static_cast<unsigned>(r);
+            do {
+                n = n * 1664525u + 1013904223u;
+                int i = static_cast<int>((n >> 8) % kMounts);
+                std::string name = fileName(i);
+                std::string got;
+                if (r == 2) {
+                    VfsReadStream s;
+                    if (vfsOpenStream(table, name.c_str(), &s)) {
+                        got.assign(static_cast<std::size_t>(s.size), '\0');
+                        if (vfsStreamReadAt(&s, 0, &got[0], got.size()) != s.size) got = "<short>";
+                        vfsCloseStream(&s);
+                    } else {
+                        got = "<none>";
+                    }
+                } else {
+                    got = vfsReadText(table, name);
+                }
+                if (got == "<none>") {
+                    if (i == 0) missingEarly.fetch_add(1);
+                } else if (got == contentOf(i)) {
+                    found.fetch_add(1);
+                } else {
+                    wrong.fetch_add(1);
+                }
+                // "shared.txt" comes from whichever slot is first at the moment: it must
+                // always read as one whole mount's content.
+                std::string shared = vfsReadText(table, "shared.txt");
+                if (shared.rfind("content of mount ", 0) != 0) wrong.fetch_add(1);
+            } while (!done.load());
+        });
+    }
+    mounter.join();
+    for (std::thread& t : readers) t.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(missingEarly.load(), 0);
+    EXPECT_GT(found.load(), 0);
+    for (int i = 0; i < kMounts; ++i) EXPECT_EQ(vfsReadText(table, fileName(i)), contentOf(i)) << i;
+}
+
+TEST(VfsConcurrency, TwoMountingThreadsNeverShareASlot) {
+    VfsTempDir tmp;
+    std::vector<std::string> dirs;
+    writeMountDirs(tmp, dirs);
+    VfsTestTable table;
+    // Both threads mount half of the directories each, all at the front.
+    std::thread a([&] {
+        for (int i = 0; i < kMounts; i += 2) vfsMount(table, dirs[i].c_str(), true, "", false, false);
+    });
+    std::thread b([&] {
+        for (int i = 1; i < kMounts; i += 2) vfsMount(table, dirs[i].c_str(), true, "", false, false);
+    });
+    a.join();
+    b.join();
+    ASSERT_EQ(table.get()->frontCount.load(), kMounts);
+    for (int i = 0; i < kMounts; i += 2) EXPECT_EQ(vfsReadText(table, fileName(i)), contentOf(i)) << i;
+}
+
+}  // namespace
