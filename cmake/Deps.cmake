@@ -11,11 +11,17 @@ endfunction()
 
 # LuaJIT only: the plain Lua 5.1 headers and library are on the machine too, and the
 # wrong one would win silently. Never add /usr/include/lua5.1 or -llua5.1.
-find_path(ZV_LUAJIT_INCLUDE lua.h PATH_SUFFIXES luajit-2.1 NO_DEFAULT_PATH PATHS /usr/include /usr/local/include REQUIRED)
-if(NOT ZV_LUAJIT_INCLUDE MATCHES "luajit")
-  message(FATAL_ERROR "lua.h found outside a luajit include folder: ${ZV_LUAJIT_INCLUDE}")
+# luajit.h exists only in LuaJIT's own include folder, so finding it (and lua.h beside it)
+# can never pick the plain Lua headers; pkg-config's folder is only a hint.
+pkg_check_modules(PC_LUAJIT QUIET luajit)
+find_path(ZV_LUAJIT_INCLUDE luajit.h HINTS ${PC_LUAJIT_INCLUDE_DIRS} PATH_SUFFIXES luajit-2.1 REQUIRED)
+if(NOT EXISTS ${ZV_LUAJIT_INCLUDE}/lua.h OR ZV_LUAJIT_INCLUDE MATCHES "lua5\\.[0-9]")
+  message(FATAL_ERROR "no LuaJIT include folder with lua.h: ${ZV_LUAJIT_INCLUDE}")
 endif()
-zv_find_lib(ZV_LUAJIT_LIB luajit-5.1)
+find_library(ZV_LUAJIT_LIB NAMES luajit-5.1 HINTS ${PC_LUAJIT_LIBRARY_DIRS} REQUIRED)
+if(ZV_LUAJIT_LIB MATCHES "liblua5\\.[0-9]")
+  message(FATAL_ERROR "the plain Lua library was found in place of LuaJIT: ${ZV_LUAJIT_LIB}")
+endif()
 add_library(dep_luajit INTERFACE)
 target_include_directories(dep_luajit SYSTEM INTERFACE ${ZV_LUAJIT_INCLUDE})
 target_link_libraries(dep_luajit INTERFACE ${ZV_LUAJIT_LIB} ${CMAKE_DL_LIBS} m)

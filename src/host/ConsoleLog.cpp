@@ -55,10 +55,12 @@ void ConsoleWriteLongText(const char* text, int limit) {
     while (*p) {
         const char* end = p;
         while (*end && *end != '\r' && *end != '\n') ++end;
-        for (const char* q = p; q < end; q += chunk) {
-            std::size_t n = static_cast<std::size_t>(end - q) < chunk ? static_cast<std::size_t>(end - q) : chunk;
-            piece.assign(q, n);
+        // Counted by what is left, so the cursor never steps past the end of the line.
+        for (std::size_t left = static_cast<std::size_t>(end - p); left > 0;) {
+            const std::size_t n = left < chunk ? left : chunk;
+            piece.assign(end - left, n);
             android::logPrint(android::LOG_DEBUG, kConsoleTag, "%s", piece.c_str());
+            left -= n;
         }
         p = end;
         while (*p == '\r' || *p == '\n') ++p;

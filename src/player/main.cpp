@@ -1,5 +1,5 @@
 // The desktop stand-in of the Java activity. For now it does what the system can do so far:
-// it walks the sample game's files and prints each one's name hash.
+// it walks the sample game's files and prints each one's name hash and MD5 digest.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "host/ConsoleLog.h"
 #include "platform/runtime/LogFrontEnd.h"
 #include "storage/FileNameHash.h"
+#include "storage/Md5.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
         rt::LogMessage(rt::kLogError, "no files under %s", root.c_str());
         return 1;
     }
-    for (const std::string& f : files)
-        std::printf("%08X  %s\n", hashFileName(f.c_str()), f.c_str());
+    for (const std::string& f : files) {
+        const std::string digest = GetFileMd5((root + "/" + f).c_str());
+        std::printf("%08X  %s  %s\n", hashFileName(f.c_str()), digest.c_str(), f.c_str());
+    }
     return 0;
 }

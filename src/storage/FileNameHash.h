@@ -3,8 +3,8 @@
 // user-defaults file and forms file names on disk, so its values must never change.
 #include <cstdint>
 
-// Builds the 1280-word crypt table. Runs once at static initialisation; calling it again
-// does nothing.
+// Builds the 1280-word crypt table. The table is made once, thread-safely, on the first
+// call of this or of hashFileName; calling it again does nothing.
 void initCryptTable();
 
 // Hash of a NUL-terminated name; 'A'-'Z' fold to lower case, every other byte (including

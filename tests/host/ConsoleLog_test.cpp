@@ -102,6 +102,10 @@ TEST_F(ConsoleLogTest, LongTextSplitting) {
     EXPECT_EQ(pieceLengths(line2500.c_str(), -1), (std::vector<size_t>{1023, 1023, 454}));
     EXPECT_EQ(pieceLengths(line2500.c_str(), 5000), (std::vector<size_t>{1023, 1023, 454}));
     EXPECT_EQ(pieceLengths(line2500.c_str(), 1000), (std::vector<size_t>{1000, 1000, 500}));
+    // A line of exactly two pieces gives no empty third one.
+    EXPECT_EQ(pieceLengths(std::string(2046, 'y').c_str(), -1), (std::vector<size_t>{1023, 1023}));
+    EXPECT_EQ(pieceLengths(std::string(1024, 'y').c_str(), 1023), (std::vector<size_t>{1023, 1}));
+    EXPECT_EQ(pieceLengths("abc", 1), (std::vector<size_t>{1, 1, 1}));
     // Limits below 1 other than -1 behave as the default instead of looping.
     EXPECT_EQ(pieceLengths(line2500.c_str(), 0), (std::vector<size_t>{1023, 1023, 454}));
     EXPECT_EQ(pieceLengths(line2500.c_str(), -7), (std::vector<size_t>{1023, 1023, 454}));

@@ -1,0 +1,152 @@
+// Property reads and method calls through the class runtime, against the same work on a
+// plain Lua table and against a bare lua_CFunction call, in one run. Each iteration runs a
+// Lua loop of kOps operations; the ratios at the end are times per operation.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/ClassRuntime.h"
+
+namespace {
+
+constexpr int kOps = 10000;
+
+struct Vec {
+    double x = 1.5;
+};
+std::vector<Vec> g_objects(4);
+
+Vec& self(lua_State* L) {
+    int32_t index = tolua_rawnetobj(L, 1);
+    if (index < 2 || index >= static_cast<int32_t>(g_objects.size())) {
+        tolua_argerror(L, 1, "Vec expected");
+        lua_error(L);
+    }
+    return g_objects[index];
+}
+
+int vecGetX(lua_State* L) {
+    lua_pushnumber(L, self(L).x);
+    return 1;
+}
+
+int vecSetX(lua_State* L) {
+    self(L).x = luaL_checknumber(L, 2);
+    return 0;
+}
+
+int vecLen(lua_State* L) {
+    lua_pushnumber(L, self(L).x);
+    return 1;
+}
+
+struct Bench {
+    lua_State* L = luaL_newstate();
+    std::map<std::string, int> loops;  // name -> registry ref of the loop function
+
+    Bench() {
+        tolua_openlibs(L);
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        int ref = tolua_beginclass(L, "Vec", 0);
+        lua_pushliteral(L, "Len");
+        lua_pushcfunction(L, vecLen);
+        lua_rawset(L, -3);
+        tolua_variable1(L, "x", vecGetX, vecSetX);
+        tolua_endclass(L);
+        lua_pop(L, 1);
+        tolua_pushnewudata(L, ref, 2);
+        lua_setglobal(L, "obj");
+        lua_register(L, "bare", vecLen);
+        luaL_dostring(L, "plain = {x = 1.5, Len = function(self) return self.x end}");
+
+        add("ReadClassRuntime", "local o = obj local s = 0 for i = 1, N do s = s + o.x end return s");
+        add("ReadPlainTable", "local o = plain local s = 0 for i = 1, N do s = s + o.x end return s");
+        add("ReadBareCFunction", "local o, f = obj, bare local s = 0 for i = 1, N do s = s + f(o) end return s");
+        add("CallClassRuntime", "local o = obj local s = 0 for i = 1, N do s = s + o:Len() end return s");
+        add("CallPlainTable", "local o = plain local s = 0 for i = 1, N do s = s + o:Len() end return s");
+        add("WriteClassRuntime", "local o = obj for i = 1, N do o.x = i end return o.x");
+        add("WritePlainTable", "local o = plain for i = 1, N do o.x = i end return o.x");
+    }
+    ~Bench() { lua_close(L); }
+
+    void add(const std::string& name, const std::string& body) {
+        std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + body + " end";
+        if (luaL_dostring(L, chunk.c_str()) != 0) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), lua_tostring(L, -1));
+            lua_pop(L, 1);
+            return;
+        }
+        loops[name] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+
+    void run(benchmark::State& state, const std::string& name) {
+        int ref = loops.at(name);
+        for (auto _ : state) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            if (lua_pcall(L, 0, 1, 0) != 0) {
+                state.SkipWithError(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                break;
+            }
+            benchmark::DoNotOptimize(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        state.SetItemsProcessed(state.iterations() * kOps);
+    }
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void BM_Loop(benchmark::State& state, const char* name) { bench().run(state, name); }
+
+BENCHMARK_CAPTURE(BM_Loop, ReadClassRuntime, "ReadClassRuntime");
+BENCHMARK_CAPTURE(BM_Loop, ReadPlainTable, "ReadPlainTable");
+BENCHMARK_CAPTURE(BM_Loop, ReadBareCFunction, "ReadBareCFunction");
+BENCHMARK_CAPTURE(BM_Loop, CallClassRuntime, "CallClassRuntime");
+BENCHMARK_CAPTURE(BM_Loop, CallPlainTable, "CallPlainTable");
+BENCHMARK_CAPTURE(BM_Loop, WriteClassRuntime, "WriteClassRuntime");
+BENCHMARK_CAPTURE(BM_Loop, WritePlainTable, "WritePlainTable");
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* what, const std::string& a, const std::string& b) const {
+        auto ia = times_.find("BM_Loop/" + a);
+        auto ib = times_.find("BM_Loop/" + b);
+        if (ia == times_.end() || ib == times_.end() || ib->second <= 0) return;
+        std::printf("%-52s %6.2fx\n", what, ia->second / ib->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\ntime per operation, class runtime against the baseline:\n");
+    reporter.printRatio("property read / plain table field read", "ReadClassRuntime", "ReadPlainTable");
+    reporter.printRatio("property read / bare lua_CFunction call", "ReadClassRuntime", "ReadBareCFunction");
+    reporter.printRatio("method call / plain table Lua method call", "CallClassRuntime", "CallPlainTable");
+    reporter.printRatio("method call / bare lua_CFunction call", "CallClassRuntime", "ReadBareCFunction");
+    reporter.printRatio("property write / plain table field write", "WriteClassRuntime", "WritePlainTable");
+    benchmark::Shutdown();
+    return 0;
+}
