@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "storage/FileNameHash.h"
+#include "storage/package/Package.h"
+#include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"
 
 namespace vfstest {
@@ -87,12 +89,12 @@ bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& e
         std::memset(&info, 0, sizeof info);
         int method = e.deflate ? Z_DEFLATED : 0;
         int level = e.deflate ? Z_DEFAULT_COMPRESSION : 0;
-        if (zipOpenNewFileInZip64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0) != ZIP_OK) {
+        if (zipOpenNewFileInZip64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0) !=
+            ZIP_OK) {
             ok = false;
             break;
         }
-        if (!e.bytes.empty() &&
-            zipWriteInFileInZip(z, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK)
+        if (!e.bytes.empty() && zipWriteInFileInZip(z, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK)
             ok = false;
         if (zipCloseFileInZip(z) != ZIP_OK) ok = false;
     }
@@ -100,9 +102,40 @@ bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& e
     return ok;
 }
 
+bool writeVfsPackage(const std::string& path, const std::vector<VfsPackageFile>& files) {
+    std::remove(path.c_str());
+    zp::IPackage* ip = zp::createPackage(path.c_str(), zp::kDefaultChunkSizeField, 0);
+    if (!ip) return false;
+    zp::Package* p = static_cast<zp::Package*>(ip);
+    bool ok = true;
+    static const zp::EntryCodec codecs[] = {zp::EntryCodec::Plain, zp::EntryCodec::Zlib, zp::EntryCodec::Lz4Block,
+                                            zp::EntryCodec::Lz4Chunked};
+    for (const VfsPackageFile& f : files) {
+        std::vector<unsigned char> stored;
+        uint32_t flags = 0, unpacked = static_cast<uint32_t>(f.bytes.size());
+        if (f.raw) {
+            stored = f.bytes;
+            flags = f.rawFlags;
+            unpacked = f.rawUnpackedSize;
+        } else if (!zp::encodeEntryData(f.bytes.data(), unpacked, codecs[f.codec], &stored, &flags)) {
+            ok = false;
+            continue;
+        }
+        if (!p->addPackedFile(f.name.c_str(), 0, stored.data(), unpacked, flags, static_cast<uint32_t>(stored.size()),
+                              1, false))
+            ok = false;
+    }
+    p->flush();
+    zp::closePackage(p);
+    return ok;
+}
+
 VfsTestTable::VfsTestTable() : table_(new VfsSearchPathTable()) { vfsInit(table_.get()); }
 
-VfsTestTable::~VfsTestTable() {}
+VfsTestTable::~VfsTestTable() {
+    for (VfsSlot& s : table_->slots)
+        if (s.package) zp::closePackage(s.package);
+}
 
 std::string vfsReadText(VfsSearchPathTable* table, const std::string& name) {
     std::size_t size = 0;

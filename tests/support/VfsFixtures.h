@@ -54,6 +54,21 @@ struct ZipFixtureEntry {
 // Writes a zip (the application package stand-in) with the entries in order.
 bool writeZipFile(const std::string& path, const std::vector<ZipFixtureEntry>& entries);
 
+// One file of a package written for a test: encoded with the package code's own encoder
+// (codec 0 plain, 1 zlib, 2 one LZ4 block, 3 chunked with bit 0x10), or, with `raw`, the
+// bytes stored exactly as given under `rawFlags` (to make damaged entries).
+struct VfsPackageFile {
+    std::string name;
+    Bytes bytes;
+    int codec;
+    bool raw = false;
+    uint32_t rawFlags = 0;
+    uint32_t rawUnpackedSize = 0;
+};
+constexpr int kCodecPlain = 0, kCodecZlib = 1, kCodecLz4Block = 2, kCodecLz4Chunked = 3;
+// Creates the archive at `path` with the files, flushes and closes it.
+bool writeVfsPackage(const std::string& path, const std::vector<VfsPackageFile>& files);
+
 // A search table of the test's own, empty at the start; the packages mounted in it are closed
 // when it goes (the process-wide tables never close theirs).
 class VfsTestTable {

@@ -14,8 +14,8 @@
 // seeking costs nothing; a deflated entry is decoded whole when it is opened (random access
 // into a deflate stream would mean decoding from the start on every backward seek).
 struct ApkFile {
-    std::FILE* file = nullptr;      // stored entries
-    uint64_t base = 0;              // offset of the stored bytes in the zip
+    std::FILE* file = nullptr;        // stored entries
+    uint64_t base = 0;                // offset of the stored bytes in the zip
     unsigned char* memory = nullptr;  // deflated entries, decoded
     int64_t size = 0;
     int64_t pos = 0;
@@ -110,10 +110,17 @@ int64_t apkSeek(ApkFile* file, int64_t offset, int whence) {
     if (!file) return -1;
     int64_t from;
     switch (whence) {
-        case SEEK_SET: from = 0; break;
-        case SEEK_CUR: from = file->pos; break;
-        case SEEK_END: from = file->size; break;
-        default: return -1;
+        case SEEK_SET:
+            from = 0;
+            break;
+        case SEEK_CUR:
+            from = file->pos;
+            break;
+        case SEEK_END:
+            from = file->size;
+            break;
+        default:
+            return -1;
     }
     if ((offset < 0 && from + offset < 0) || (offset > 0 && from > INT64_MAX - offset)) return -1;
     file->pos = from + offset;

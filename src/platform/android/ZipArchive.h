@@ -9,13 +9,13 @@
 #include <vector>
 
 struct ZipEntryInfo {
-    std::string name;       // as stored in the archive ("assets/a.txt", "assets/dir/")
+    std::string name;  // as stored in the archive ("assets/a.txt", "assets/dir/")
     uint64_t unpackedSize;
     uint64_t packedSize;
-    int method;             // 0 stored, 8 deflated (others cannot be read)
+    int method;  // 0 stored, 8 deflated (others cannot be read)
     bool encrypted;
-    bool isDirectory;       // the name ends with '/'
-    uint64_t position;      // where minizip finds the entry again (opaque)
+    bool isDirectory;   // the name ends with '/'
+    uint64_t position;  // where minizip finds the entry again (opaque)
     uint64_t fileNumber;
 };
 

@@ -31,8 +31,9 @@ bool forEachSlot(const VfsSearchPathTable* table, Fn&& fn) {
 
 bool composeOrRefuse(const VfsSlot& slot, const char* name, uint32_t* hash, char (&path)[kVfsPathCapacity]) {
     if (vfsComposeSlotPath(slot, name, hash, path)) return true;
-    android::logPrint(android::LOG_WARN, kVfsLogTag, "path of %.64s in %.64s is longer than %d bytes: not looked up",
-                      name, slot.directory, kVfsPathCapacity - 1);
+    android::logPrint(android::LOG_WARN, kVfsLogTag,
+                      "vfs: path of %.64s in %.64s is longer than %d bytes: not looked up", name, slot.directory,
+                      kVfsPathCapacity - 1);
     return false;
 }
 
@@ -58,7 +59,7 @@ unsigned char* readDirectoryFile(const VfsSlot& slot, const char* path, std::siz
     std::size_t length = static_cast<std::size_t>(st.st_size);
     unsigned char* data = static_cast<unsigned char*>(std::malloc(length + 1));
     if (!data) {
-        android::logPrint(android::LOG_ERROR, kVfsLogTag, "no memory to read %s (%zu bytes)", path, length);
+        android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: no memory to read %s (%zu bytes)", path, length);
         std::fclose(f);
         *failed = true;
         return nullptr;
@@ -67,7 +68,7 @@ unsigned char* readDirectoryFile(const VfsSlot& slot, const char* path, std::siz
     bool error = std::ferror(f) != 0;
     std::fclose(f);
     if (error) {
-        android::logPrint(android::LOG_ERROR, kVfsLogTag, "read error in %s", path);
+        android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: read error in %s", path);
         std::free(data);
         *failed = true;
         return nullptr;

@@ -30,8 +30,8 @@ int64_t vfsStreamRead(VfsReadStream* stream, void* buffer, std::size_t length) {
         int64_t start = apkSeek(apkOf(stream), 0, SEEK_CUR);
         int64_t n = apkRead(apkOf(stream), buffer, length);
         if (n > 0) {
-            vfsDescramble(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(n), static_cast<uint64_t>(start),
-                          stream->key);
+            vfsDescramble(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(n),
+                          static_cast<uint64_t>(start), stream->key);
             stream->position = start + n;
         }
         return n;
@@ -56,8 +56,8 @@ int64_t vfsStreamReadAt(VfsReadStream* stream, int64_t offset, void* buffer, std
         if (apkSeek(apkOf(stream), offset, SEEK_SET) < 0) return -1;
         int64_t n = apkRead(apkOf(stream), buffer, length);
         if (n > 0) {
-            vfsDescramble(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(n), static_cast<uint64_t>(offset),
-                          stream->key);
+            vfsDescramble(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(n),
+                          static_cast<uint64_t>(offset), stream->key);
             stream->position = offset + n;
         }
         return n;
@@ -88,10 +88,17 @@ int vfsStreamSeek(VfsReadStream* stream, int64_t offset, int whence) {
     // Package entries: the standard meaning of whence, the target kept inside the entry.
     int64_t from;
     switch (whence) {
-        case SEEK_SET: from = 0; break;
-        case SEEK_CUR: from = stream->position; break;
-        case SEEK_END: from = stream->size; break;
-        default: return -1;
+        case SEEK_SET:
+            from = 0;
+            break;
+        case SEEK_CUR:
+            from = stream->position;
+            break;
+        case SEEK_END:
+            from = stream->size;
+            break;
+        default:
+            return -1;
     }
     int64_t target;
     if (offset < 0)

@@ -10,9 +10,9 @@
 
 // Stream kinds. A package entry stored plain has no kind bit.
 constexpr uint32_t kVfsStreamPlainEntry = 0x0;
-constexpr uint32_t kVfsStreamAppPackage = 0x2;   // handle: ApkFile*
-constexpr uint32_t kVfsStreamFile = 0x4;         // handle: FILE*
-constexpr uint32_t kVfsStreamEntryBlock = 0x8;   // package entry decoded in one piece
+constexpr uint32_t kVfsStreamAppPackage = 0x2;    // handle: ApkFile*
+constexpr uint32_t kVfsStreamFile = 0x4;          // handle: FILE*
+constexpr uint32_t kVfsStreamEntryBlock = 0x8;    // package entry decoded in one piece
 constexpr uint32_t kVfsStreamEntryChunks = 0x10;  // package entry in LZ4 chunks of 0x20000 bytes
 
 constexpr uint32_t kVfsChunkSize = 0x20000;
@@ -30,6 +30,10 @@ struct VfsReadStream {
     void* handle = nullptr;   // FILE*, ApkFile* or zp::Package*; none when not open
     int32_t entryIndex = -1;  // the entry's index in its package; -1 for a plain entry
     VfsChunkRecord* chunks = nullptr;
+    // Package entries: what the entry table said at open, so reads need no second lookup
+    // (entry indices move when files are added).
+    uint32_t packedSize = 0;
+    uint32_t entryFlags = 0;
 };
 
 // Reads up to `length` bytes at the stream's position and returns the bytes delivered (0 at

@@ -22,14 +22,15 @@ void vfsInit(VfsSearchPathTable* table) {
 int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const char* keyText, bool atBack,
              bool inApplicationPackage) {
     if (!table || !path || !*path) {
-        android::logPrint(android::LOG_ERROR, kVfsLogTag, "mount without a path refused");
+        android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: mount without a path refused");
         return 0;
     }
     const bool isPackage = std::strstr(path, ".pak") != nullptr;
     std::size_t len = std::strlen(path);
     if (!isPackage && len >= static_cast<std::size_t>(kVfsPathCapacity)) {
-        android::logPrint(android::LOG_ERROR, kVfsLogTag, "mount refused: directory path longer than %d bytes: %.64s...",
-                          kVfsPathCapacity - 1, path);
+        android::logPrint(android::LOG_ERROR, kVfsLogTag,
+                          "vfs: mount refused: directory path longer than %d bytes: %.64s...", kVfsPathCapacity - 1,
+                          path);
         return 0;
     }
 
@@ -37,8 +38,8 @@ int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const c
     const int front = table->frontCount.load(std::memory_order_relaxed);
     const int back = table->backIndex.load(std::memory_order_relaxed);
     if (front >= back) {
-        android::logPrint(android::LOG_ERROR, kVfsLogTag, "mount refused: all %d slots are in use: %s", kVfsSlotCount,
-                          path);
+        android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: mount refused: all %d slots are in use: %s",
+                          kVfsSlotCount, path);
         return 0;
     }
 

@@ -18,7 +18,7 @@ constexpr int kVfsSlotCount = 64;
 constexpr int kVfsPathCapacity = 256;  // 255 bytes and the NUL
 
 // Slot flags.
-constexpr uint32_t kVfsSlotKeyed = 0x1;       // hashed names and scrambled content
+constexpr uint32_t kVfsSlotKeyed = 0x1;         // hashed names and scrambled content
 constexpr uint32_t kVfsSlotInAppPackage = 0x2;  // the directory lies inside the application package
 
 struct VfsSlot {

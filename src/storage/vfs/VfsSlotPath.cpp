@@ -4,7 +4,7 @@
 
 #include "storage/FileNameHash.h"
 
-const char* const kVfsLogTag = "ZorvVfs";
+const char* const kVfsLogTag = "Zorvane";
 
 uint32_t (*vfsNameHashFunction)(const char* name) = hashFileName;
 

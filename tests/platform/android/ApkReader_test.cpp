@@ -1,12 +1,13 @@
 // The application-package reader over a zip on disk, and the zip reading it shares.
+#include "platform/android/ApkReader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/VfsFixtures.h"
-#include "platform/android/ApkReader.h"
 #include "platform/android/ZipArchive.h"
+#include "support/VfsFixtures.h"
 
 using namespace vfstest;
 
@@ -84,7 +85,7 @@ TEST_F(ApkReaderTest, SeeksLikeAFile) {
 
 TEST_F(ApkReaderTest, OpensOnlyFilesThatExist) {
     EXPECT_EQ(apkOpen("assets/missing.bin"), nullptr);
-    EXPECT_EQ(apkOpen("assets/"), nullptr);  // a directory entry
+    EXPECT_EQ(apkOpen("assets/"), nullptr);            // a directory entry
     EXPECT_EQ(apkOpen("Assets/stored.bin"), nullptr);  // zip names are case-sensitive
     EXPECT_EQ(apkOpen(""), nullptr);
     EXPECT_EQ(apkOpen(nullptr), nullptr);
@@ -131,7 +132,8 @@ TEST_F(ApkReaderTest, DamagedDeflatedEntryIsNotOpened) {
 TEST(ZipArchiveTest, ListsEntriesAndReadsWithNul) {
     VfsTempDir dir;
     std::string zip = dir / "z.zip";
-    ASSERT_TRUE(writeZipFile(zip, {{"a/", {}, false}, {"a/b.txt", bytesOf("hello"), true}, {"c.txt", bytesOf("x"), false}}));
+    ASSERT_TRUE(
+        writeZipFile(zip, {{"a/", {}, false}, {"a/b.txt", bytesOf("hello"), true}, {"c.txt", bytesOf("x"), false}}));
     ZipArchive z;
     ASSERT_TRUE(z.open(zip.c_str()));
     ASSERT_EQ(z.entryCount(), 3u);

@@ -3,6 +3,7 @@
 // see must be completely written, and mounts racing each other must never share a slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -21,9 +22,23 @@ constexpr int kMounts = 60;
 std::string fileName(int i) { return "f" + std::to_string(i) + ".txt"; }
 std::string contentOf(int i) { return "content of mount " + std::to_string(i); }
 
-// Each mount i brings one file of its own (plain, or keyed for odd i) and "shared.txt".
+bool isPackageMount(int i) { return i % 4 == 2; }
+
+// Each mount i brings one file of its own and "shared.txt": a package for i % 4 == 2 (its
+// files zlib-packed or plain), else a directory, keyed for odd i. The first package also holds
+// a chunked entry.
 void writeMountDirs(const VfsTempDir& tmp, std::vector<std::string>& dirs) {
     for (int i = 0; i < kMounts; ++i) {
+        if (isPackageMount(i)) {
+            std::string pak = tmp / ("m" + std::to_string(i) + ".pak");
+            int codec = i % 8 == 2 ? kCodecZlib : kCodecPlain;
+            std::vector<VfsPackageFile> files = {{fileName(i), bytesOf(contentOf(i)), codec},
+                                                 {"shared.txt", bytesOf(contentOf(i)), codec}};
+            if (i == 2) files.push_back({"chunked.bin", patternBytes(0x20000 + 5000, 7), kCodecLz4Chunked});
+            writeVfsPackage(pak, files);
+            dirs.push_back(pak);
+            continue;
+        }
         std::string d = tmp / ("m" + std::to_string(i) + "/");
         makeDirs(d);
         if (i % 2) {
@@ -37,6 +52,17 @@ void writeMountDirs(const VfsTempDir& tmp, std::vector<std::string>& dirs) {
     }
 }
 
+// Reads a whole stream the way its kind allows.
+std::string readStream(VfsReadStream* s) {
+    std::string got(static_cast<std::size_t>(s->size), '\0');
+    int64_t n;
+    if (s->kind == kVfsStreamEntryBlock)
+        n = vfsStreamRead(s, &got[0], got.size());
+    else
+        n = vfsStreamReadAt(s, 0, &got[0], got.size());
+    return n == s->size ? got : "<short>";
+}
+
 int mountOne(VfsSearchPathTable* t, const std::vector<std::string>& dirs, int i) {
     std::string key = i % 2 ? "key" + std::to_string(i) : "";
     return vfsMount(t, dirs[i].c_str(), true, key.c_str(), i % 3 == 0, false);
@@ -48,11 +74,14 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
     writeMountDirs(tmp, dirs);
     VfsTestTable table;
     ASSERT_EQ(mountOne(table, dirs, 0), 1);  // there from the start
+    ASSERT_EQ(mountOne(table, dirs, 2), 1);  // a package from the start
+    const Bytes chunked = patternBytes(0x20000 + 5000, 7);
 
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0}, missingEarly{0}, found{0};
     std::thread mounter([&] {
         for (int i = 1; i < kMounts; ++i) {
+            if (i == 2) continue;
             if (mountOne(table, dirs, i) != 1) wrong.fetch_add(1);
             std::this_thread::yield();  // let the readers run between mounts
         }
@@ -70,17 +99,27 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
                 if (r == 2) {
                     VfsReadStream s;
                     if (vfsOpenStream(table, name.c_str(), &s)) {
-                        got.assign(static_cast<std::size_t>(s.size), '\0');
-                        if (vfsStreamReadAt(&s, 0, &got[0], got.size()) != s.size) got = "<short>";
+                        got = readStream(&s);
                         vfsCloseStream(&s);
                     } else {
                         got = "<none>";
+                    }
+                    // The chunked entry of the first package, by chunks, while others read
+                    // the same archive.
+                    if (vfsOpenStream(table, "chunked.bin", &s)) {
+                        Bytes buf(kVfsChunkSize);
+                        if (vfsStreamReadBlock(&s, 1, buf.data(), 5000) != 5000 ||
+                            !std::equal(buf.begin(), buf.begin() + 5000, chunked.begin() + kVfsChunkSize))
+                            wrong.fetch_add(1);
+                        vfsCloseStream(&s);
+                    } else {
+                        wrong.fetch_add(1);
                     }
                 } else {
                     got = vfsReadText(table, name);
                 }
                 if (got == "<none>") {
-                    if (i == 0) missingEarly.fetch_add(1);
+                    if (i == 0 || i == 2) missingEarly.fetch_add(1);
                 } else if (got == contentOf(i)) {
                     found.fetch_add(1);
                 } else {
@@ -107,17 +146,17 @@ TEST(VfsConcurrency, TwoMountingThreadsNeverShareASlot) {
     std::vector<std::string> dirs;
     writeMountDirs(tmp, dirs);
     VfsTestTable table;
-    // Both threads mount half of the directories each, all at the front.
+    // Both threads mount half of the slots each, all at the front.
     std::thread a([&] {
-        for (int i = 0; i < kMounts; i += 2) vfsMount(table, dirs[i].c_str(), true, "", false, false);
+        for (int i = 0; i < kMounts; i += 2) mountOne(table, dirs, i);
     });
     std::thread b([&] {
-        for (int i = 1; i < kMounts; i += 2) vfsMount(table, dirs[i].c_str(), true, "", false, false);
+        for (int i = 1; i < kMounts; i += 2) mountOne(table, dirs, i);
     });
     a.join();
     b.join();
-    ASSERT_EQ(table.get()->frontCount.load(), kMounts);
-    for (int i = 0; i < kMounts; i += 2) EXPECT_EQ(vfsReadText(table, fileName(i)), contentOf(i)) << i;
+    ASSERT_EQ(table.get()->frontCount.load() + (kVfsSlotCount - table.get()->backIndex.load()), kMounts);
+    for (int i = 0; i < kMounts; ++i) EXPECT_EQ(vfsReadText(table, fileName(i)), contentOf(i)) << i;
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ TEST_F(VfsSearchTest, KeyTextIsNeverLogged) {
     std::string ok = dirWith("K", {});
     vfsMount(table, ok.c_str(), true, secret, true, false);
     vfsReadText(table, std::string(300, 'y'));
-    for (const android::LogEntry& e : android::logEntries()) EXPECT_EQ(e.text.find(secret), std::string::npos) << e.text;
+    for (const android::LogEntry& e : android::logEntries())
+        EXPECT_EQ(e.text.find(secret), std::string::npos) << e.text;
 }
 
 TEST_F(VfsSearchTest, APathWithPakAnywhereIsAPackage) {
