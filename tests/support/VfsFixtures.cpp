@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,27 @@ std::string vfsReadText(VfsSearchPathTable* table, const std::string& name) {
     std::string s(reinterpret_cast<char*>(data), size);
     std::free(data);
     return s;
+}
+
+std::string vfsStreamText(VfsSearchPathTable* table, const std::string& name) {
+    VfsReadStream s;
+    if (!vfsOpenStream(table, name.c_str(), &s)) return "<none>";
+    std::string got(static_cast<std::size_t>(s.size), '\0');
+    int64_t n = 0;
+    if (s.kind == kVfsStreamEntryBlock) {
+        n = vfsStreamRead(&s, &got[0], got.size());
+    } else if (s.kind == kVfsStreamEntryChunks) {
+        for (uint32_t i = 0; n < s.size; ++i) {
+            int want = static_cast<int>(std::min<int64_t>(kVfsChunkSize, s.size - n));
+            int r = vfsStreamReadBlock(&s, i, &got[static_cast<std::size_t>(n)], want);
+            if (r != want) break;
+            n += r;
+        }
+    } else {
+        n = vfsStreamReadAt(&s, 0, &got[0], got.size());
+    }
+    vfsCloseStream(&s);
+    return n == s.size ? got : "<short>";
 }
 
 }  // namespace vfstest

@@ -86,5 +86,9 @@ private:
 
 // Reads the whole file through the table; "<none>" when no slot has it.
 std::string vfsReadText(VfsSearchPathTable* table, const std::string& name);
+// Opens the file as a stream and reads all of it the way its kind allows (one-block entries
+// in one read, chunked entries chunk by chunk, the rest from offset 0); "<none>" when no slot
+// has it, "<short>" when a read comes up short.
+std::string vfsStreamText(VfsSearchPathTable* table, const std::string& name);
 
 }  // namespace vfstest

@@ -52,17 +52,6 @@ void writeMountDirs(const VfsTempDir& tmp, std::vector<std::string>& dirs) {
     }
 }
 
-// Reads a whole stream the way its kind allows.
-std::string readStream(VfsReadStream* s) {
-    std::string got(static_cast<std::size_t>(s->size), '\0');
-    int64_t n;
-    if (s->kind == kVfsStreamEntryBlock)
-        n = vfsStreamRead(s, &got[0], got.size());
-    else
-        n = vfsStreamReadAt(s, 0, &got[0], got.size());
-    return n == s->size ? got : "<short>";
-}
-
 int mountOne(VfsSearchPathTable* t, const std::vector<std::string>& dirs, int i) {
     std::string key = i % 2 ? "key" + std::to_string(i) : "";
     return vfsMount(t, dirs[i].c_str(), true, key.c_str(), i % 3 == 0, false);
@@ -97,13 +86,8 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
                 std::string name = fileName(i);
                 std::string got;
                 if (r == 2) {
+                    got = vfsStreamText(table, name);
                     VfsReadStream s;
-                    if (vfsOpenStream(table, name.c_str(), &s)) {
-                        got = readStream(&s);
-                        vfsCloseStream(&s);
-                    } else {
-                        got = "<none>";
-                    }
                     // The chunked entry of the first package, by chunks, while others read
                     // the same archive.
                     if (vfsOpenStream(table, "chunked.bin", &s)) {

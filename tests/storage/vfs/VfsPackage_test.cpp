@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/android/AndroidLog.h"
+#include "platform/android/ApkReader.h"
 #include "storage/FileNameHash.h"
 #include "storage/package/GlobalPackage.h"
 #include "storage/package/Package.h"
@@ -36,22 +37,30 @@ protected:
     VfsTestTable table;
 };
 
-TEST_F(VfsPackageTest, PackagesKeyedAndPlainDirectoriesInOneSearchWithOneHash) {
-    // Front: keyed K1, package P, keyed K2; back: plain B. Names tell where each file lives.
-    std::string k1 = tmp / "k1/", k2 = tmp / "k2/", b = tmp / "b/", pak = tmp / "p.pak";
+TEST_F(VfsPackageTest, OneSearchOverEverySlotKindWithOneHashPerLookup) {
+    // Front, in mount order: keyed K1, package P, keyed K2. Back, in mount order: a keyed
+    // directory A inside the application package, then plain B (so B is searched before A).
+    // File names tell where each file lives.
+    std::string k1 = tmp / "k1/", k2 = tmp / "k2/", b = tmp / "b/", pak = tmp / "p.pak", apk = tmp / "game.apk";
     makeDirs(k1);
     writeKeyedFile(k1, "in/k1p.txt", "one", bytesOf("k1"));
     writeKeyedFile(k2, "in/k2only.txt", "two", bytesOf("k2"));
     writeKeyedFile(k2, "in/pk2.txt", "two", bytesOf("k2"));
     writeFileBytes(b + "in/pb.txt", bytesOf("b"));
     writeFileBytes(b + "in/bonly.txt", bytesOf("b"));
+    writeFileBytes(b + "in/ba.txt", bytesOf("b"));
     ASSERT_TRUE(writeVfsPackage(pak, {{"in/k1p.txt", bytesOf("p"), kCodecZlib},
                                       {"in/pk2.txt", bytesOf("p"), kCodecLz4Block},
                                       {"in/pb.txt", bytesOf("p"), kCodecPlain},
-                                      {"In/Mixed.TXT", bytesOf("p mixed"), kCodecPlain}}));
+                                      {"In/Mixed.TXT", bytesOf("p mixed"), kCodecLz4Chunked}}));
+    ASSERT_TRUE(writeZipFile(
+        apk, {{"assets/A/" + keyedRelativePath("in/aonly.txt", "apk"), scrambleBytes(bytesOf("a"), "apk"), true},
+              {"assets/A/" + keyedRelativePath("in/ba.txt", "apk"), scrambleBytes(bytesOf("a"), "apk"), false}}));
+    ASSERT_TRUE(apkSetPackagePath(apk.c_str()));
     ASSERT_EQ(vfsMount(table, k1.c_str(), true, "one", false, false), 1);
     ASSERT_EQ(vfsMount(table, pak.c_str(), true, "ignored", true, true), 1);  // still the next front slot
     ASSERT_EQ(vfsMount(table, k2.c_str(), true, "two", false, false), 1);
+    ASSERT_EQ(vfsMount(table, "assets/A/", true, "apk", true, true), 1);
     ASSERT_EQ(vfsMount(table, b.c_str(), true, "", true, false), 1);
     EXPECT_NE(table.get()->slots[1].package, nullptr);
 
@@ -62,23 +71,32 @@ TEST_F(VfsPackageTest, PackagesKeyedAndPlainDirectoriesInOneSearchWithOneHash) {
     };
     struct Case {
         const char* name;
-        const char* from;
+        const char* whole;  // whole-file reads do not reach the application package
+        const char* stream;
     } cases[] = {
-        {"in/k1p.txt", "k1"},        {"in/pk2.txt", "p"},     {"in/pb.txt", "p"},
-        {"in/k2only.txt", "k2"},     {"in/bonly.txt", "b"},   {"IN/MIXED.txt", "p mixed"},
-        {"in/mixed.txt", "p mixed"}, {"IN/K2ONLY.TXT", "k2"}, {"in/none.txt", "<none>"},
+        {"in/k1p.txt", "k1", "k1"},
+        {"in/pk2.txt", "p", "p"},
+        {"in/pb.txt", "p", "p"},
+        {"in/k2only.txt", "k2", "k2"},
+        {"IN/K2ONLY.TXT", "k2", "k2"},
+        {"in/bonly.txt", "b", "b"},
+        {"in/ba.txt", "b", "b"},
+        {"in/aonly.txt", "<none>", "a"},
+        {"In/AOnly.TXT", "<none>", "a"},
+        {"IN/MIXED.txt", "p mixed", "p mixed"},
+        {"in/mixed.txt", "p mixed", "p mixed"},
+        {"in/none.txt", "<none>", "<none>"},
     };
     for (const Case& c : cases) {
         calls = 0;
-        EXPECT_EQ(vfsReadText(table, c.name), c.from) << c.name;
+        EXPECT_EQ(vfsReadText(table, c.name), c.whole) << c.name;
         EXPECT_EQ(calls, 1) << c.name;
         calls = 0;
-        VfsReadStream s = vfsLocateFile(table, c.name);
-        EXPECT_EQ(s.handle != nullptr, std::string(c.from) != "<none>") << c.name;
+        EXPECT_EQ(vfsStreamText(table, c.name), c.stream) << c.name;
         EXPECT_EQ(calls, 1) << c.name;
-        vfsCloseStream(&s);
     }
     vfsNameHashFunction = hashFileName;
+    apkSetPackagePath(nullptr);
 }
 
 TEST_F(VfsPackageTest, WholeFileReadFromAPackageWithNul) {
@@ -168,7 +186,9 @@ protected:
         justOver = patternBytes(0x20001, 3);
         several = patternBytes(3 * 0x20000 + 777, 4);
         pak = tmp / "streams.pak";
+        bigPlain = patternBytes(0x20001, 5);
         ASSERT_TRUE(writeVfsPackage(pak, {{"plain.bin", small, kCodecPlain},
+                                          {"bigplain.bin", bigPlain, kCodecPlain},
                                           {"neighbour.bin", bytesOf("NEIGHBOUR"), kCodecPlain},
                                           {"zlib.bin", small, kCodecZlib},
                                           {"block.bin", small, kCodecLz4Block},
@@ -200,7 +220,7 @@ protected:
     VfsTempDir tmp;
     VfsTestTable table;
     std::string pak;
-    Bytes small, exact, justOver, several;
+    Bytes small, exact, justOver, several, bigPlain;
 };
 
 TEST_F(VfsEntryStreamTest, KindsFollowTheEntryEncoding) {
@@ -294,6 +314,13 @@ TEST_F(VfsEntryStreamTest, PlainEntriesReadInPiecesAndStopAtTheirEnd) {
     EXPECT_EQ(Bytes(big, big + 100), Bytes(small.begin() + 1234, small.begin() + 1334));
     EXPECT_EQ(vfsStreamTell(&s), 1334);
     EXPECT_EQ(vfsStreamReadAt(&s, 5000, big, 10), 0);
+    vfsCloseStream(&s);
+
+    // Across the 0x20000 mark of a larger plain entry, up to its one last byte.
+    s = open("bigplain.bin");
+    EXPECT_EQ(s.kind, kVfsStreamPlainEntry);
+    ASSERT_EQ(vfsStreamReadAt(&s, 0x20000 - 16, big, 64), 17);
+    EXPECT_EQ(Bytes(big, big + 17), Bytes(bigPlain.end() - 17, bigPlain.end()));
     vfsCloseStream(&s);
 }
 

@@ -109,6 +109,16 @@ TEST_F(VfsSearchTest, KeyedFilesDescrambleExactlyTheirBytes) {
     EXPECT_EQ(data[5], 0);
     std::free(data);
     EXPECT_EQ(vfsReadText(table, oneName), "single digit");
+    // And by stream, from offsets in every phase of the key.
+    VfsReadStream s;
+    ASSERT_TRUE(vfsOpenStream(table, oneName.c_str(), &s));
+    for (int at : {0, 1, 2, 3, 5, 11}) {
+        char buf[16] = {};
+        int64_t want = 12 - at;
+        ASSERT_EQ(vfsStreamReadAt(&s, at, buf, sizeof buf), want) << at;
+        EXPECT_EQ(std::string(buf, static_cast<std::size_t>(want)), std::string("single digit").substr(at)) << at;
+    }
+    vfsCloseStream(&s);
 }
 
 TEST_F(VfsSearchTest, ReadWithNulAddsOneZeroByteNotCounted) {
