@@ -5,6 +5,8 @@
 //     directory), against reading the same bytes with plain fread from one file.
 // Prints both ratios after the runs.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,36 +220,21 @@ void BM_FreadSmallFromOneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_FreadSmallFromOneFile);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     android::setLogEcho(false);
-    benchmark::Initialize(&argc, argv);
     buildFixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    auto ratio = [&](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t[b] > 0) std::printf("  %-32s / %-28s = %.2fx the time\n", a, b, t[a] / t[b]);
-    };
-    std::printf("\nRatios:\n");
-    if (t.count("BM_VfsLookup32Slots"))
-        std::printf("  lookups through 32 slots: %.0f per second\n", 1e9 / t["BM_VfsLookup32Slots"]);
-    ratio("BM_VfsLookup32Slots", "BM_DirectOpenWhereItLives");
-    ratio("BM_VfsReadSmallFromPackage", "BM_FreadSmallFromOneFile");
-    ratio("BM_VfsReadSmallFromDirectory", "BM_FreadSmallFromOneFile");
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    if (r.timeOf("BM_VfsLookup32Slots") > 0)
+        std::printf("%-60s %8.0f\n", "lookups per second through 32 slots", 1e9 / r.timeOf("BM_VfsLookup32Slots"));
+    r.printRatio("lookup through 32 slots / direct open where it lives", "BM_VfsLookup32Slots",
+                 "BM_DirectOpenWhereItLives");
+    r.printRatio("small read from a package / fread from one file", "BM_VfsReadSmallFromPackage",
+                 "BM_FreadSmallFromOneFile");
+    r.printRatio("small read from a directory / fread from one file", "BM_VfsReadSmallFromDirectory",
+                 "BM_FreadSmallFromOneFile");
     destroyFixture();
     benchmark::Shutdown();
     return 0;
