@@ -13,10 +13,18 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}  // plain text: the output goes to logs
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Time per iteration of one benchmark in its time unit (default ns); negative when it did not run.
+    double timeOf(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? -1 : it->second;
     }
 
     // Time of `ours` divided by the time of `base` (below 1: faster than the baseline);
