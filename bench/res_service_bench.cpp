@@ -3,16 +3,19 @@
 // thread gets: loads requested, read on the loader thread and delivered by update within its
 // cap of 6 per frame. Printed at the end: the time ratio of a batch through the service to
 // the same batch read synchronously, and the loads delivered per frame-second at 60 frames
-// per second (the cap allows 360).
+// per second (the cap allows 360; a frame spent reading synchronously would do far more, but
+// would stall the frame).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
@@ -108,12 +111,16 @@ void BM_ResServiceLoads(benchmark::State& state) {
         listener.answered = 0;
         for (int i = 0; i < kFiles; ++i)
             service->RequestAsyncLoad(f.names[i].c_str(), f.hashes[i], &listener, 0, false, kResRequestFile, nullptr);
-        // A frame is an update that delivered something; updates that find the done ring
-        // still empty only wait for the loader.
+        // Frames as a game paced at 60 per second sees them: the loader has the frame's time
+        // to read, so each update finds at least the 6 results its cap lets through (or
+        // what is left). The frame count is then the cap's bound, the wall time the cost of
+        // the request, the reads on the loader and the hand-back together.
         while (listener.answered < kFiles) {
-            int before = listener.answered;
+            int left = kFiles - listener.answered;
+            std::size_t want = static_cast<std::size_t>(std::min(ResService::kMaxResultsPerFrame, left));
+            while (service->GetDoneRequestCount() < want) std::this_thread::yield();
             service->update(1.f / 60);
-            if (listener.answered != before) ++frames;
+            ++frames;
         }
     }
     if (listener.loaded != kFiles * static_cast<int>(state.iterations())) state.SkipWithError("a load failed");
@@ -134,8 +141,8 @@ int main(int argc, char** argv) {
                   kFileSize);
     reporter.printRatio(what, "BM_ResServiceLoads", "BM_VfsSyncRead");
     if (g_framesPerBatch > 0) {
-        std::printf("service: %.1f delivering frames per batch, %.0f loads per frame-second at 60 frames per second "
-                    "(cap 6 per frame: 360)\n",
+        std::printf("service: %.1f frames per batch, %.0f loads delivered per frame-second at 60 frames per second "
+                    "(synchronous reads: see BM_VfsSyncRead items_per_second)\n",
                     g_framesPerBatch, kFiles * 60.0 / g_framesPerBatch);
     }
     benchmark::Shutdown();
