@@ -2,6 +2,8 @@
 // plain Lua table and against a bare lua_CFunction call, in one run. Each iteration runs a
 // Lua loop of kOps operations; the ratios at the end are times per operation.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <lua.hpp>
 
 #include <cstdio>
@@ -114,39 +116,16 @@ BENCHMARK_CAPTURE(BM_Loop, CallPlainTable, "CallPlainTable");
 BENCHMARK_CAPTURE(BM_Loop, WriteClassRuntime, "WriteClassRuntime");
 BENCHMARK_CAPTURE(BM_Loop, WritePlainTable, "WritePlainTable");
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* what, const std::string& a, const std::string& b) const {
-        auto ia = times_.find("BM_Loop/" + a);
-        auto ib = times_.find("BM_Loop/" + b);
-        if (ia == times_.end() || ib == times_.end() || ib->second <= 0) return;
-        std::printf("%-52s %6.2fx\n", what, ia->second / ib->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ntime per operation, class runtime against the baseline:\n");
-    reporter.printRatio("property read / plain table field read", "ReadClassRuntime", "ReadPlainTable");
-    reporter.printRatio("property read / bare lua_CFunction call", "ReadClassRuntime", "ReadBareCFunction");
-    reporter.printRatio("method call / plain table Lua method call", "CallClassRuntime", "CallPlainTable");
-    reporter.printRatio("method call / bare lua_CFunction call", "CallClassRuntime", "ReadBareCFunction");
-    reporter.printRatio("property write / plain table field write", "WriteClassRuntime", "WritePlainTable");
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    r.printRatio("property read / plain table field read", "BM_Loop/ReadClassRuntime", "BM_Loop/ReadPlainTable");
+    r.printRatio("property read / bare lua_CFunction call", "BM_Loop/ReadClassRuntime", "BM_Loop/ReadBareCFunction");
+    r.printRatio("method call / plain table Lua method call", "BM_Loop/CallClassRuntime", "BM_Loop/CallPlainTable");
+    r.printRatio("method call / bare lua_CFunction call", "BM_Loop/CallClassRuntime", "BM_Loop/ReadBareCFunction");
+    r.printRatio("property write / plain table field write", "BM_Loop/WriteClassRuntime", "BM_Loop/WritePlainTable");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,8 @@
 // on the same input in the same run: the hash beside the standard library's string hash, our
 // MD5 beside OpenSSL's (through EVP) on the same buffer. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -99,34 +101,14 @@ void BM_Md5OpenSslEvp(benchmark::State& state) {
 }
 BENCHMARK(BM_Md5OpenSslEvp)->Arg(1024)->Arg(1 << 20);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printRatio(const RatioReporter& rep, const char* what, const std::string& ours, const std::string& base) {
-    auto a = rep.times.find(ours), b = rep.times.find(base);
-    if (a == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
-    std::printf("%-34s time ratio %s / %s = %.2f (below 1: faster than the baseline)\n", what, ours.c_str(),
-                base.c_str(), a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    r.printRatio("hashFileName / std::hash", "BM_HashFileName", "BM_StdStringHash");
+    r.printRatio("MD5 / OpenSSL EVP MD5, 1 KiB", "BM_Md5/1024", "BM_Md5OpenSslEvp/1024");
+    r.printRatio("MD5 / OpenSSL EVP MD5, 1 MiB", "BM_Md5/1048576", "BM_Md5OpenSslEvp/1048576");
     benchmark::Shutdown();
-    printRatio(reporter, "hashFileName vs std::hash:", "BM_HashFileName", "BM_StdStringHash");
-    printRatio(reporter, "MD5 vs OpenSSL EVP, 1 KiB:", "BM_Md5/1024", "BM_Md5OpenSslEvp/1024");
-    printRatio(reporter, "MD5 vs OpenSSL EVP, 1 MiB:", "BM_Md5/1048576", "BM_Md5OpenSslEvp/1048576");
     return 0;
 }

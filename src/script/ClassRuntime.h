@@ -30,8 +30,9 @@ bool tolua_getflag(int32_t flag);
 
 // ---- set-up ---------------------------------------------------------------------------
 // Builds the class runtime into L: clears the module path, opens the standard libraries,
-// reserves slots 1..64 and fills 1, 2, 19, 3, 25, 26, 4, 5, 21, then the tables `Mathf` and
-// `tolua` and the global `traceback`. The stack top is left as it was.
+// reserves slots 1..64 and fills 1, 2, 19, 3, 25, 26, 4, 5, the int64 / uint64 types (20,
+// 27), 21, then the tables `Mathf` and `tolua` and the global `traceback`. The stack top
+// is left as it was.
 void tolua_openlibs(lua_State* L);
 void tolua_setluabaseridx(lua_State* L);  // slots 1, 2, 19 (after reserving 1..64)
 void tolua_opentraceback(lua_State* L);   // slot 3 and the global `traceback`

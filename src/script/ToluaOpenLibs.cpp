@@ -1,6 +1,7 @@
 // tolua_openlibs: builds the class runtime into a Lua state, in a fixed order.
 #include <lua.hpp>
 
+#include "script/BoxedIntegers.h"
 #include "script/ClassRuntime.h"
 #include "script/ClassRuntimeInternal.h"
 
@@ -64,8 +65,9 @@ void tolua_openlibs(lua_State* L) {
     tolua_openpreload(L);
     tolua_openubox(L);
     tolua_openfixedmap(L);
-    // The 64-bit integer types take slots 20 and 27 at this point; the `tolua` table below
-    // picks up their constructors from there.
+    // The `tolua` table below picks up the 64-bit constructors from slots 20 and 27.
+    tolua_openint64(L);
+    tolua_openuint64(L);
     tolua_openvptr(L);
     tolua_openmathf(L);
     tolua_opentoluatable(L);

@@ -34,6 +34,8 @@ TEST(ClassRuntimeSetup, FillsTheReservedSlots) {
     EXPECT_TRUE(slotEquals(tolua_slot::kRequire, "require"));
     EXPECT_TRUE(slotEquals(tolua_slot::kPreload, "package.preload"));
     EXPECT_TRUE(slotEquals(tolua_slot::kLoaded, "package.loaded"));
+    EXPECT_TRUE(slotEquals(tolua_slot::kInt64Meta, "int64"));
+    EXPECT_TRUE(slotEquals(tolua_slot::kUInt64Meta, "uint64"));
     EXPECT_EQ(tolua_getmainstate(L), L);
 
     lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kObjectBox);
@@ -47,8 +49,8 @@ TEST(ClassRuntimeSetup, FillsTheReservedSlots) {
         EXPECT_TRUE(lua_istable(L, -1)) << slot;
         lua_pop(L, 1);
     }
-    // Slots left for the value types and 64-bit integers hold their own number until then.
-    for (int slot : {6, 7, 18, 20, 22, 24, 27, 28, 33, 34, 64}) {
+    // Slots left for the value types hold their own number until opentolualibs fills them.
+    for (int slot : {6, 7, 18, 22, 24, 28, 33, 34, 64}) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
         EXPECT_EQ(lua_tointeger(L, -1), slot);
         lua_pop(L, 1);

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct VfsSearchPathTable;
+#include "storage/vfs/VfsReadStream.h"
+#include "storage/vfs/VfsSearchPathTable.h"
 
 // The 2D layer's and the scripts' table, and the 3D runtime's table.
 extern VfsSearchPathTable vfsTable2D;
@@ -19,3 +20,16 @@ int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const c
 // The whole file as a new heap buffer (release with free), plus one NUL byte when asked;
 // *sizeOut gets the file's length without the NUL. None (nullptr) when no slot has it.
 unsigned char* vfsReadFileData(VfsSearchPathTable* table, const char* name, size_t* sizeOut, bool addNul);
+
+// Empties a table: front count 0, back index 64, every slot cleared. Both tables start so
+// before any code runs; calling this again is only for a table no one is reading (mounted
+// packages are not closed).
+void vfsInit(VfsSearchPathTable* table);
+
+// The search step of vfsOpenStream: the stream record of the first slot that has the file,
+// its handle none when no slot has it. The size is not set yet.
+VfsReadStream vfsLocateFile(VfsSearchPathTable* table, const char* name);
+
+// Finds the file and opens it as a stream with its size set. False (stream without handle)
+// when no slot has it.
+bool vfsOpenStream(VfsSearchPathTable* table, const char* name, VfsReadStream* stream);

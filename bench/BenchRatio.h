@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the benchmark programs: a console reporter that remembers each benchmark's time
+// per iteration, so a program can print how its measured road compares with the baseline it
+// ran in the same process.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}  // plain text: the output goes to logs
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Time per iteration of one benchmark in its time unit (default ns); negative when it did not run.
+    double timeOf(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? -1 : it->second;
+    }
+
+    // Time of `ours` divided by the time of `base` (below 1: faster than the baseline);
+    // negative when either did not run.
+    double ratio(const std::string& ours, const std::string& base) const {
+        auto a = times_.find(ours), b = times_.find(base);
+        if (a == times_.end() || b == times_.end() || b->second <= 0) return -1;
+        return a->second / b->second;
+    }
+
+    // One line "<what>  <ratio>x"; nothing when either benchmark did not run.
+    void printRatio(const char* what, const std::string& ours, const std::string& base) const {
+        double r = ratio(ours, base);
+        if (r >= 0) std::printf("%-60s %6.2fx\n", what, r);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// Runs the registered benchmarks with the reporter; returns false on bad arguments.
+inline bool runWithRatios(int* argc, char** argv, RatioReporter* reporter) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    std::printf("\ntime ratios (ours / baseline, same run):\n");
+    return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,150 @@
+// Vectors crossing the boundary: a binding that reads a Vector3 and pushes a new one,
+// through tolua_getvec3 / tolua_pushvec3 against the same work done with a bare
+// lua_rawgeti + lua_call of the captured functions, in one run. Also the road from native
+// code outside any Lua call, where the helpers run protected.
+#include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
+#include <lua.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/ClassRuntime.h"
+#include "script/ValueTypes.h"
+
+namespace {
+
+constexpr int kOps = 10000;
+
+int scaleWithHelpers(lua_State* L) {
+    float x, y, z;
+    tolua_getvec3(L, 1, &x, &y, &z);
+    tolua_pushvec3(L, x * 2, y * 2, z * 2);
+    return 1;
+}
+
+int scaleBare(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kVector3Get);
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 3);
+    float x = static_cast<float>(lua_tonumber(L, -3));
+    float y = static_cast<float>(lua_tonumber(L, -2));
+    float z = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kVector3New);
+    lua_pushnumber(L, x * 2);
+    lua_pushnumber(L, y * 2);
+    lua_pushnumber(L, z * 2);
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+struct Bench {
+    lua_State* L = luaL_newstate();
+    int loopHelpers = LUA_NOREF;
+    int loopBare = LUA_NOREF;
+
+    Bench() {
+        tolua_openlibs(L);
+        toluaopen_opentolualibs(L);
+        const char* setup =
+            "Vector3 = {} Vector3.__index = Vector3 "
+            "function Vector3.New(x, y, z) return setmetatable({x = x, y = y, z = z}, Vector3) end "
+            "function Vector3.Get(v) return v.x, v.y, v.z end "
+            // The other classes and frame functions only need to exist for the capture.
+            "for _, name in ipairs({'Vector2', 'Vector4', 'Color', 'Quaternion', 'Ray', 'Bounds', 'LayerMask', "
+            "'RaycastHit'}) do _G[name] = {New = Vector3.New, Get = Vector3.Get} end "
+            "function Update() end function LateUpdate() end function FixedUpdate() end "
+            "opentolualibs()";
+        if (luaL_dostring(L, setup) != 0) std::fprintf(stderr, "setup: %s\n", lua_tostring(L, -1));
+        lua_register(L, "scaleWithHelpers", scaleWithHelpers);
+        lua_register(L, "scaleBare", scaleBare);
+        loopHelpers = loop("scaleWithHelpers");
+        loopBare = loop("scaleBare");
+    }
+    ~Bench() { lua_close(L); }
+
+    int loop(const std::string& function) {
+        std::string chunk = "local N, f = " + std::to_string(kOps) + ", " + function +
+                            " return function() local v = Vector3.New(1, 2, 3) "
+                            "for i = 1, N do v = f(v) if v.x > 1e6 then v = Vector3.New(1, 2, 3) end end "
+                            "return v.x end";
+        if (luaL_dostring(L, chunk.c_str()) != 0) {
+            std::fprintf(stderr, "%s: %s\n", function.c_str(), lua_tostring(L, -1));
+            lua_pop(L, 1);
+            return LUA_NOREF;
+        }
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+
+    void runLoop(benchmark::State& state, int ref) {
+        for (auto _ : state) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            if (lua_pcall(L, 0, 1, 0) != 0) {
+                state.SkipWithError(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                break;
+            }
+            benchmark::DoNotOptimize(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        state.SetItemsProcessed(state.iterations() * kOps);
+    }
+
+    // Push and read back from native code with no Lua call running.
+    void runNative(benchmark::State& state, bool helpers) {
+        for (auto _ : state) {
+            float x = 1, y = 2, z = 3;
+            for (int i = 0; i < kOps; ++i) {
+                if (helpers) {
+                    tolua_pushvec3(L, x, y, z);
+                    tolua_getvec3(L, -1, &x, &y, &z);
+                } else {
+                    lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kVector3New);
+                    lua_pushnumber(L, x);
+                    lua_pushnumber(L, y);
+                    lua_pushnumber(L, z);
+                    lua_call(L, 3, 1);
+                    lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kVector3Get);
+                    lua_pushvalue(L, -2);
+                    lua_call(L, 1, 3);
+                    x = static_cast<float>(lua_tonumber(L, -3));
+                    y = static_cast<float>(lua_tonumber(L, -2));
+                    z = static_cast<float>(lua_tonumber(L, -1));
+                    lua_pop(L, 3);
+                }
+                lua_pop(L, 1);
+            }
+            benchmark::DoNotOptimize(x);
+        }
+        state.SetItemsProcessed(state.iterations() * kOps);
+    }
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void BM_BindingHelpers(benchmark::State& state) { bench().runLoop(state, bench().loopHelpers); }
+void BM_BindingBare(benchmark::State& state) { bench().runLoop(state, bench().loopBare); }
+void BM_NativeHelpers(benchmark::State& state) { bench().runNative(state, true); }
+void BM_NativeBare(benchmark::State& state) { bench().runNative(state, false); }
+BENCHMARK(BM_BindingHelpers);
+BENCHMARK(BM_BindingBare);
+BENCHMARK(BM_NativeHelpers);
+BENCHMARK(BM_NativeBare);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::RatioReporter r;
+    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
+    r.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");
+    r.printRatio("native push + read (protected) / bare rawgeti + lua_call", "BM_NativeHelpers", "BM_NativeBare");
+    benchmark::Shutdown();
+    return 0;
+}
