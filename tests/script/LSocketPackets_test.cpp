@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/BoxedIntegers.h"
 #include "support/LSocketFixture.h"
 
 namespace {
@@ -44,6 +45,22 @@ TEST_F(LSocketPacketsTest, OutgoingBytes) {
     };
     EXPECT_EQ(peerPackets(4), expected);
     EXPECT_EQ(eval("#logged"), "0");
+}
+
+TEST_F(LSocketPacketsTest, BoxedIntegersKeepAllTheirBits) {
+    tolua_openint64(lua.L());
+    tolua_openuint64(lua.L());
+    connectToPeer();
+    run(R"(
+        c:packcmd(2)
+        c:packfmt("lLLi", int64.new("-2"), uint64.new("18446744073709551615"), {uint64.new("4294967296"), 3},
+                  int64.new("4294967297"))
+        flush(c)
+    )");
+    EXPECT_EQ(peerPackets(1), std::vector<std::string>{"packet 2 "
+                                                       "FFFFFFFFFFFFFFFE" "FFFFFFFFFFFFFFFF"
+                                                       "0002" "0000000100000000" "0000000000000003"
+                                                       "00000001"});
 }
 
 TEST_F(LSocketPacketsTest, IncomingBytes) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "script/BoxedIntegers.h"
 #include "script/libs/NumberConversion.h"
 #include "script/lsocket/LSocket.h"
 
@@ -75,17 +76,29 @@ const char* textOf(lua_State* L, int index, size_t* length) {
     return text;
 }
 
-void writeScalar(LSocket* s, char letter, double value) {
+// The integer image of a value: boxed int64 / uint64 values give all their 64 bits
+// (a 64-bit id must not go out as 0); numbers are truncated with the defined conversion.
+uint64_t integerOf(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TUSERDATA) {
+        if (tolua_isint64(L, index)) return static_cast<uint64_t>(tolua_toint64(L, index));
+        if (tolua_isuint64(L, index)) return tolua_touint64(L, index);
+        return 0;
+    }
+    return zvnum::integerBits(lua_tonumber(L, index));
+}
+
+// Writes the scalar item of the value at `index`.
+void writeScalar(lua_State* L, LSocket* s, char letter, int index) {
     unsigned char* p = s->sendBuf + s->sendCursor;
     if (letter == 'f') {
-        float single = zvnum::toSingle(value);
+        float single = zvnum::toSingle(lua_tonumber(L, index));
         uint32_t bits;
         std::memcpy(&bits, &single, sizeof bits);
         put32(p, bits);
         s->sendCursor += 4;
         return;
     }
-    uint64_t bits = zvnum::integerBits(value);
+    uint64_t bits = integerOf(L, index);
     switch (scalarSize(letter)) {
     case 1: *p = static_cast<unsigned char>(bits); break;
     case 2: put16(p, static_cast<uint32_t>(bits)); break;
@@ -107,7 +120,7 @@ bool writeItem(lua_State* L, LSocket* s, char letter, int index) {
     if (!lua_istable(L, index)) {
         if (size > 0) {
             if (!fits(s, static_cast<size_t>(size))) return false;
-            writeScalar(s, letter, lua_tonumber(L, index));
+            writeScalar(L, s, letter, index);
             return true;
         }
         size_t length = 0;
@@ -138,7 +151,7 @@ bool writeItem(lua_State* L, LSocket* s, char letter, int index) {
     for (size_t i = 1; i <= count; ++i) {
         lua_rawgeti(L, index, static_cast<int>(i));
         if (size > 0) {
-            writeScalar(s, letter, lua_tonumber(L, -1));
+            writeScalar(L, s, letter, lua_gettop(L));
         } else {
             size_t length = 0;
             const char* text = textOf(L, -1, &length);
