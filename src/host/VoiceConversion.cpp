@@ -2,6 +2,7 @@
 
 #include <interf_dec.h>
 #include <interf_enc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -127,11 +128,14 @@ int changePcmToAmrAndSave(const char* pcmPath, const char* amrPath) {
         android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: cannot create %s", amrPath);
         return 1;
     }
+    struct stat info;
+    bool regular = fstat(fileno(out), &info) == 0 && S_ISREG(info.st_mode);
     bool complete = std::fwrite(buffer.data(), 1, amrSize, out) == static_cast<size_t>(amrSize);
     complete = (std::fclose(out) == 0) && complete;
     if (!complete) {
-        // A cut-off recording must not pass for a whole one.
-        std::remove(amrPath);
+        // A cut-off recording must not pass for a whole one. Only a plain file is
+        // removed: a device or pipe given as the path is not ours to delete.
+        if (regular) std::remove(amrPath);
         android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: short write of %s", amrPath);
         return 1;
     }

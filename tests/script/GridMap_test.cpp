@@ -532,7 +532,7 @@ TEST(GridPathSearch, AgreesWithTheReferenceOnRandomMaps) {
         std::string bytes = writeGridMap(s);
         ASSERT_EQ(map.load(bytes.data(), bytes.size()), gridmap::LoadStatus::Ok);
         gridmap::GridPathFinder finder;  // reused across the map's queries
-        ASSERT_TRUE(finder.reset(w, h));
+        ASSERT_TRUE(finder.reset(map));
         ReferencePathFinder reference(s);
         int cs = s.cellSize == 0 ? 60 : s.cellSize;
         auto centre = [&](int c, int origin) { return (origin + (c + 0.5) * cs) / 100.0; };
@@ -567,7 +567,7 @@ TEST(GridPathSearch, TurningPointsAreNotCapped) {
     gridmap::GridMap map;
     ASSERT_EQ(map.load(bytes.data(), bytes.size()), gridmap::LoadStatus::Ok);
     gridmap::GridPathFinder finder;
-    ASSERT_TRUE(finder.reset(w, h));
+    ASSERT_TRUE(finder.reset(map));
     RefResult got = systemPath(map, &finder, 0.5, 0.5, 0.5, h - 0.5);
     EXPECT_EQ(got.kind, 2);
     EXPECT_GT(got.points.size(), 600u);
@@ -575,16 +575,18 @@ TEST(GridPathSearch, TurningPointsAreNotCapped) {
     EXPECT_EQ(describe(got), describe(reference.find(0.5, 0.5, 0.5, h - 0.5)));
 }
 
-TEST(GridPathSearch, FinderOfAnotherSizeAnswersNothing) {
-    GridMapSpec s(8, 8);
-    std::string bytes = writeGridMap(s);
-    gridmap::GridMap map;
-    ASSERT_EQ(map.load(bytes.data(), bytes.size()), gridmap::LoadStatus::Ok);
+TEST(GridPathSearch, FinderOfAnotherMapAnswersNothing) {
+    std::string small = writeGridMap(GridMapSpec(4, 4)), big = writeGridMap(GridMapSpec(8, 8));
+    gridmap::GridMap smallMap, bigMap;
+    ASSERT_EQ(smallMap.load(small.data(), small.size()), gridmap::LoadStatus::Ok);
+    ASSERT_EQ(bigMap.load(big.data(), big.size()), gridmap::LoadStatus::Ok);
     gridmap::GridPathFinder finder;
-    ASSERT_TRUE(finder.reset(4, 4));
+    ASSERT_TRUE(finder.reset(smallMap));
+    EXPECT_EQ(systemPath(bigMap, &finder, 0.5, 0.5, 7.5, 7.5).kind, 0);
     std::vector<gridmap::PathTurn> turns;
-    EXPECT_FALSE(finder.search(map, 0, 0, 7, 7, &turns));
+    EXPECT_FALSE(finder.search(0, 0, 7, 7, &turns));  // cells beyond the finder's grid
     EXPECT_TRUE(turns.empty());
+    EXPECT_TRUE(finder.search(0, 0, 3, 3, &turns));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ int lgridmap_load(lua_State* L) {
     }
     if (s.map.wantsPathFinder()) {
         s.finder.reset(new (std::nothrow) GridPathFinder());
-        if (!s.finder || !s.finder->reset(s.map.width(), s.map.height())) {
+        if (!s.finder || !s.finder->reset(s.map)) {
             android::logPrint(android::LOG_ERROR, "Zorvane", "gridmap: no memory for a path finder of %d x %d cells",
                               s.map.width(), s.map.height());
             s.release();

@@ -33,25 +33,41 @@ bool walkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit visit) {
 
 }  // namespace
 
-bool GridPathFinder::reset(int32_t width, int32_t height) {
+bool GridPathFinder::reset(const GridMap& map) {
     nodes_.reset();
-    width_ = height_ = 0;
+    flags_.reset();
+    width_ = height_ = stride_ = 0;
+    padded_ = 0;
     generation_ = 0;
     heap_.clear();
-    if (width < 0 || height < 0 || int64_t(width) * height > kMaxCells) return false;
-    size_t count = size_t(width) * size_t(height);
+    int32_t width = map.width(), height = map.height();
+    if (!map.loaded() || width < 0 || height < 0 || int64_t(width) * height > kMaxCells) return false;
+    size_t stride = size_t(width) + 2;
+    size_t padded = stride * (size_t(height) + 2);
     // Zeroed records: generation 0 is never current, so every node starts cleared.
-    nodes_.reset(new (std::nothrow) Node[count ? count : 1]());
-    if (!nodes_) return false;
+    nodes_.reset(new (std::nothrow) Node[padded]());
+    flags_.reset(new (std::nothrow) uint8_t[padded]);
+    if (!nodes_ || !flags_) {
+        nodes_.reset();
+        flags_.reset();
+        return false;
+    }
+    for (size_t i = 0; i < padded; ++i) flags_[i] = kMaskBlocked;
+    for (int32_t z = 0; z < height; ++z)
+        for (int32_t x = 0; x < width; ++x)
+            flags_[(size_t(z) + 1) * stride + size_t(x) + 1] =
+                static_cast<uint8_t>(map.mask(x, z) & (kMaskBlocked | kMaskSpecial));
     width_ = width;
     height_ = height;
+    stride_ = static_cast<int32_t>(stride);
+    padded_ = padded;
     heap_.reserve(128);
     return true;
 }
 
 GridPathFinder::Node& GridPathFinder::touch(int32_t index) {
     Node& n = nodes_[index];
-    if (n.generation != generation_) n = Node{0, -1, generation_, kCodeNone, false};
+    if ((n.stamp >> kGenerationShift) != generation_) n = Node{0, -1, generation_ << kGenerationShift};
     return n;
 }
 
@@ -82,7 +98,8 @@ GridPathFinder::HeapEntry GridPathFinder::pop() {
     for (;;) {
         size_t child = 2 * i + 1;
         if (child >= n) break;
-        if (child + 1 < n && heap_[child + 1].f < heap_[child].f) ++child;
+        // Added rather than branched on: which child wins is a coin toss to the predictor.
+        if (child + 1 < n) child += static_cast<size_t>(heap_[child + 1].f < heap_[child].f);
         if (!(heap_[child].f < last.f)) break;
         heap_[i] = heap_[child];
         i = child;
@@ -91,46 +108,53 @@ GridPathFinder::HeapEntry GridPathFinder::pop() {
     return front;
 }
 
-bool GridPathFinder::search(const GridMap& map, int64_t sx, int64_t sz, int64_t tx, int64_t tz,
-                            std::vector<PathTurn>* turns) {
+bool GridPathFinder::search(int64_t sx, int64_t sz, int64_t tx, int64_t tz, std::vector<PathTurn>* turns) {
     turns->clear();
-    if (!nodes_ || map.width() != width_ || map.height() != height_) return false;
+    if (!nodes_ || sx < 0 || sx >= width_ || sz < 0 || sz >= height_ || tx < 0 || tx >= width_ || tz < 0 ||
+        tz >= height_)
+        return false;
     // Clearing every node costs the whole grid per search; a new generation clears only
     // what this search touches, with the same results.
-    if (++generation_ == 0) {
-        for (size_t i = 0, n = size_t(width_) * size_t(height_); i < n; ++i) nodes_[i].generation = 0;
+    if (++generation_ == kGenerationLimit) {
+        for (size_t i = 0; i < padded_; ++i) nodes_[i].stamp = 0;
         generation_ = 1;
     }
     heap_.clear();
 
-    const int32_t start = static_cast<int32_t>(sz * width_ + sx);
-    const int32_t target = static_cast<int32_t>(tz * width_ + tx);
-    touch(start).closed = true;
+    const int32_t stride = stride_;
+    auto paddedIndex = [stride](int64_t x, int64_t z) { return static_cast<int32_t>((z + 1) * stride + x + 1); };
+    const int32_t start = paddedIndex(sx, sz);
+    const int32_t target = paddedIndex(tx, tz);
+    touch(start).stamp |= kClosed;
     int32_t current = start;
-    int64_t cx = sx, cz = sz;
     for (;;) {
         const Node& cur = nodes_[current];
+        const uint8_t curCode = static_cast<uint8_t>(cur.stamp & kCodeMask);
+        const int64_t curG = cur.g;
+        const int64_t cx = cellX(current), cz = cellZ(current);
+        // dx outer, dy inner: the visiting order decides among equal costs.
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
-                int64_t nx = cx + dx, nz = cz + dy;
-                if (map.blocked(nx, nz)) continue;
-                int32_t index = static_cast<int32_t>(nz * width_ + nx);
+                const int32_t index = current + dy * stride + dx;
+                if (flags_[index] & kMaskBlocked) continue;
                 Node& next = touch(index);
-                if (next.closed) continue;
-                uint8_t code = directionCode(dx, dy);
+                if (next.stamp & kClosed) continue;
+                const uint8_t code = directionCode(dx, dy);
                 if (index == target) {
                     next.parent = current;
-                    next.code = code;
+                    next.stamp = (next.stamp & ~kCodeMask) | code;
                     goto found;
                 }
-                bool diagonal = dx != 0 && dy != 0;
-                if (diagonal && (map.blocked(cx + dx, cz) || map.blocked(cx, cz + dy))) continue;
-                int64_t cost = cur.g + (diagonal ? kDiagonalCost : kStraightCost) + (code != cur.code ? kTurnCost : 0);
+                const bool diagonal = dx != 0 && dy != 0;
+                if (diagonal && ((flags_[current + dx] & kMaskBlocked) || (flags_[current + dy * stride] & kMaskBlocked)))
+                    continue;
+                const int64_t cost = curG + (diagonal ? kDiagonalCost : kStraightCost) + (code != curCode ? kTurnCost : 0);
                 if (next.g == 0 || cost < next.g) {
                     next.g = cost;
                     next.parent = current;
-                    next.code = code;
-                    int64_t h = ((tx > nx ? tx - nx : nx - tx) + (tz > nz ? tz - nz : nz - tz)) * kHeuristicCost;
+                    next.stamp = (next.stamp & ~kCodeMask) | code;
+                    const int64_t nx = cx + dx, nz = cz + dy;
+                    const int64_t h = ((tx > nx ? tx - nx : nx - tx) + (tz > nz ? tz - nz : nz - tz)) * kHeuristicCost;
                     push(HeapEntry{cost + h, index});
                 }
             }
@@ -139,24 +163,23 @@ bool GridPathFinder::search(const GridMap& map, int64_t sx, int64_t sz, int64_t 
         for (;;) {
             if (heap_.empty()) return false;
             current = pop().index;
-            if (!nodes_[current].closed) break;
+            if (!(nodes_[current].stamp & kClosed)) break;
         }
-        nodes_[current].closed = true;
-        cx = current % width_;
-        cz = current / width_;
+        nodes_[current].stamp |= kClosed;
     }
 
 found:
+    auto codeOf = [this](int32_t i) { return static_cast<uint8_t>(nodes_[i].stamp & kCodeMask); };
     for (int32_t i = target;; i = nodes_[i].parent) {
-        if (map.mask(i % width_, i / width_) & kMaskSpecial) nodes_[i].code = kCodeSpecial;
+        if (flags_[i] & kMaskSpecial) nodes_[i].stamp = (nodes_[i].stamp & ~kCodeMask) | kCodeSpecial;
         if (i == start) break;
     }
     // The target, then every node whose code differs from the one walked just before it.
-    uint8_t previous = nodes_[target].code;
+    uint8_t previous = codeOf(target);
     turns->push_back(PathTurn{tx, tz, previous});
     for (int32_t i = nodes_[target].parent;; i = nodes_[i].parent) {
-        uint8_t code = nodes_[i].code;
-        if (code != previous) turns->push_back(PathTurn{i % width_, i / width_, code});
+        uint8_t code = codeOf(i);
+        if (code != previous) turns->push_back(PathTurn{cellX(i), cellZ(i), code});
         previous = code;
         if (i == start) break;
     }
@@ -168,6 +191,7 @@ PathKind calculatePath(const GridMap& map, GridPathFinder* finder, double startX
                        double targetZ, std::vector<PathPoint>* points) {
     points->clear();
     if (!map.loaded() || finder == nullptr) return PathKind::None;
+    if (finder->width() != map.width() || finder->height() != map.height()) return PathKind::None;
     CellIndex s = map.pathCell(startX, startZ), t = map.pathCell(targetX, targetZ);
     if (!map.inside(s) || !map.inside(t)) return PathKind::None;
     if (map.blocked(s.cx, s.cz)) return PathKind::None;
@@ -196,7 +220,7 @@ PathKind calculatePath(const GridMap& map, GridPathFinder* finder, double startX
     }
 
     std::vector<PathTurn> turns;
-    if (!finder->search(map, s.cx, s.cz, tx, tz, &turns)) return PathKind::None;
+    if (!finder->search(s.cx, s.cz, tx, tz, &turns)) return PathKind::None;
     points->reserve(turns.size());
     for (const PathTurn& turn : turns) {
         PathPoint p{0, 0, turn.code == kCodeSpecial};

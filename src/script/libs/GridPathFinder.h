@@ -41,36 +41,48 @@ public:
     GridPathFinder(const GridPathFinder&) = delete;
     GridPathFinder& operator=(const GridPathFinder&) = delete;
 
-    // Node records for a width x height grid; false (and no records) when the memory
-    // cannot be had.
-    bool reset(int32_t width, int32_t height);
+    // Node records and a copy of the walkable and special flags of `map`; false (and no
+    // records) when the memory cannot be had. The finder answers for that map until the
+    // next reset.
+    bool reset(const GridMap& map);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
     // Searches from the start cell to the target cell (both inside the grid, unblocked
     // and distinct) and fills `turns` from start to target; false when no path exists.
-    bool search(const GridMap& map, int64_t sx, int64_t sz, int64_t tx, int64_t tz, std::vector<PathTurn>* turns);
+    bool search(int64_t sx, int64_t sz, int64_t tx, int64_t tz, std::vector<PathTurn>* turns);
 
 private:
+    // 16 bytes, so that big grids stay cache friendly. `stamp` holds the search
+    // generation that last touched the node (upper 27 bits), the closed flag (bit 4) and
+    // the arrival direction code (bits 0 to 3).
     struct Node {
-        int64_t g;         // cost so far; 0 = not reached (only the start keeps 0 once reached)
-        int32_t parent;    // cell index, -1 for none
-        uint32_t generation;
-        uint8_t code;
-        bool closed;
+        int64_t g;       // cost so far; 0 = not reached (only the start keeps 0 once reached)
+        int32_t parent;  // padded cell index, -1 for none
+        uint32_t stamp;
     };
     struct HeapEntry {
         int64_t f;
         int32_t index;
     };
+    static constexpr uint32_t kClosed = 16;
+    static constexpr uint32_t kCodeMask = 15;
+    static constexpr int kGenerationShift = 5;
+    static constexpr uint32_t kGenerationLimit = uint32_t(1) << (32 - kGenerationShift);
 
     // A node as the current search sees it: one from an earlier search reads as cleared.
     Node& touch(int32_t index);
     void push(HeapEntry e);
     HeapEntry pop();
+    int64_t cellX(int32_t index) const { return index % stride_ - 1; }
+    int64_t cellZ(int32_t index) const { return index / stride_ - 1; }
 
+    // Both arrays cover the grid with a border of one blocked cell on every side, so the
+    // eight neighbours of any inside cell are plain index offsets.
     std::unique_ptr<Node[]> nodes_;
-    int32_t width_ = 0, height_ = 0;
+    std::unique_ptr<uint8_t[]> flags_;  // kMaskBlocked and kMaskSpecial per padded cell
+    int32_t width_ = 0, height_ = 0, stride_ = 0;
+    size_t padded_ = 0;
     uint32_t generation_ = 0;
     std::vector<HeapEntry> heap_;
 };
