@@ -14,6 +14,11 @@ PersistentManager::~PersistentManager() {
     m_Slots.clear();  // closes the files while the mutex is held, as unloading does
 }
 
+std::size_t PersistentManager::GetCacheSize() const {
+    RecursiveMutex::AutoLock lock(m_Mutex);
+    return m_CacheSize;
+}
+
 void PersistentManager::SetCacheSize(std::size_t cacheSize) {
     RecursiveMutex::AutoLock lock(m_Mutex);
     m_CacheSize = cacheSize;

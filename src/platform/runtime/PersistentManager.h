@@ -55,13 +55,14 @@ public:
     PersistentManager& operator=(const PersistentManager&) = delete;
 
     RecursiveMutex& GetMutex() { return m_Mutex; }
-    std::size_t GetCacheSize() const { return m_CacheSize; }
+    std::size_t GetCacheSize() const;
     void SetCacheSize(std::size_t cacheSize);
 
     // Seams.
     void SetSerializedFileOpener(SerializedFileOpener opener);
     // Installing a lookup hands it every path registered so far, in order (IndexPath).
     void SetPathNameLookup(std::unique_ptr<PathNameLookup> lookup);
+    // Installed at start-up, before loading threads run.
     PathNameLookup* GetPathNameLookup() const { return m_Lookup.get(); }
 
     // Path-name registry.
