@@ -1,0 +1,43 @@
+#pragma once
+// The 2D engine's file utilities, reduced for now to full-path lookup over its own search
+// paths and whole-file reads. The resource service's loader thread calls these, so the
+// search paths are guarded by a lock and the instance may be first reached from any thread.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace e2d {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // A path that does not end in '/' gets one. `front` puts it before the others.
+    void addSearchPath(const std::string& path, bool front = false);
+    void setSearchPaths(const std::vector<std::string>& paths);
+    std::vector<std::string> getSearchPaths() const;
+
+    // An absolute path that names a regular file is returned as it is; a relative name is
+    // tried under each search path in order. Empty when no regular file is found.
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+    // The whole file at `fullPath` in a new heap buffer (release with free), always followed
+    // by one zero byte that *sizeOut does not count, so text can be parsed in place. Null,
+    // with a log line, when it cannot be read; an empty file gives a buffer of just the zero.
+    static unsigned char* readFileBytes(const std::string& fullPath, std::size_t* sizeOut);
+    // How many files readFileBytes has opened since the count was last reset (for tests).
+    static unsigned getReadCount();
+    static void resetReadCount();
+
+private:
+    FileUtils();
+    ~FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+    struct Impl;
+    Impl* m_impl;
+};
+
+}  // namespace e2d

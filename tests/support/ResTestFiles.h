@@ -1,0 +1,66 @@
+#pragma once
+// Fixtures for the resource-service tests: a temporary folder with small files written by
+// the test, a wait for work finished by the service's threads, and a listener that records
+// every call it gets.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/res/IResourceLoadListner.h"
+
+namespace restest {
+
+// A unique folder under /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // Writes `bytes` to path()/relative (making the folders on the way); returns the full path.
+    std::string write(const std::string& relative, const std::string& bytes) const;
+
+private:
+    std::string m_path;
+};
+
+// Polls `done` every millisecond until it is true or `timeoutMs` passed; returns `done`'s
+// last value. For work on the service's threads, which a frame-stepped test waits for
+// before it steps the frame.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// One call a RecordingListener got.
+struct ListenerEvent {
+    std::string name;  // the listener's name
+    char kind;         // 'C' OperationCompleted, 'F' Free
+    unsigned id;
+    int status;
+    std::string bytes;  // the data as text (file requests)
+};
+
+class RecordingListener : public IResourceLoadListner {
+public:
+    // `log` is shared by the listeners of one test so their order shows. With `takeData` the
+    // listener takes the bytes over (and frees them when it is destroyed).
+    RecordingListener(const std::string& name, std::vector<ListenerEvent>* log, bool takeData = false);
+    ~RecordingListener() override;
+
+    void OperationCompleted(unsigned requestId, ResLoadInfo& info) override;
+    void Free() override;
+
+    int completed = 0;
+    int freed = 0;
+    void* taken = nullptr;  // the bytes taken over, when takeData
+    void* lastData = nullptr;
+    // Called at the end of OperationCompleted (for listeners that act on the service).
+    std::function<void(unsigned, ResLoadInfo&)> onCompleted;
+
+private:
+    std::string m_name;
+    std::vector<ListenerEvent>* m_log;
+    bool m_takeData;
+};
+
+}  // namespace restest
