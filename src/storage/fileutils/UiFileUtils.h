@@ -59,5 +59,5 @@ public:
     static int copyFile(const char* source, const char* destination, ProgressFunc progress);
 
     // Longest path (in bytes, without the terminator) that the fixed path buffers take.
-    static const std::size_t kMaxPathLength = 255;
+    static constexpr std::size_t kMaxPathLength = 255;
 };
