@@ -6,6 +6,8 @@
 //                   against the same raw send and a raw read of the same bytes.
 // The ratios at the end are times per trip.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 #include <lua.hpp>
 #include <sys/socket.h>
 
@@ -204,34 +206,11 @@ BENCHMARK(BM_RawSendOutgoing)->Arg(32)->Arg(1024);
 BENCHMARK(BM_RecvpackUnpackfmt)->Arg(32)->Arg(1024);
 BENCHMARK(BM_RawRecvIncoming)->Arg(32)->Arg(1024);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* what, const std::string& a, const std::string& b) const {
-        auto ia = times_.find(a);
-        auto ib = times_.find(b);
-        if (ia == times_.end() || ib == times_.end() || ib->second <= 0) return;
-        std::printf("%-62s %6.2fx\n", what, ia->second / ib->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ntime per trip, framed packets from Lua against raw send/recv of the same bytes:\n");
+    bench::RatioReporter reporter;
+    if (!bench::runWithRatios(&argc, argv, &reporter)) return 1;
     for (const char* size : {"32", "1024"}) {
         std::string s = size;
         reporter.printRatio(("packfmt + sendpack / raw send, text of " + s + " bytes").c_str(),

@@ -56,6 +56,15 @@ bool apkSetPackagePath(const char* zipPath) {
 
 const char* apkGetPackagePath() { return state().path.c_str(); }
 
+bool apkExists(const char* name) {
+    if (!name || !*name) return false;
+    PackageState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.zip) return false;
+    long index = s.zip->findEntry(name);
+    return index >= 0 && !s.zip->entryAt(static_cast<std::size_t>(index)).isDirectory;
+}
+
 ApkFile* apkOpen(const char* name) {
     if (!name || !*name) return nullptr;
     PackageState& s = state();

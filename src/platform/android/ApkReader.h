@@ -16,6 +16,8 @@ bool apkSetPackagePath(const char* zipPath);
 // The path set last ("" when none).
 const char* apkGetPackagePath();
 
+// True when the package has a file (not a directory entry) of that name; reads nothing.
+bool apkExists(const char* name);
 // Opens a file of the package; none when there is no package, no such file, or the name is a
 // directory entry.
 ApkFile* apkOpen(const char* name);

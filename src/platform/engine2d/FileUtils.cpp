@@ -4,18 +4,22 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "platform/android/ApkReader.h"
 #include "platform/engine2d/DebugLog.h"
 
 namespace e2d {
 
 struct FileUtils::Impl {
     mutable std::mutex mutex;
-    std::vector<std::string> searchPaths;
+    std::vector<std::string> searchPaths{std::string()};
+    std::string defaultRoot;
+    std::string writablePath;
 };
 
 namespace {
@@ -27,6 +31,41 @@ FileUtils* s_fileUtils = nullptr;
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFileAt(const std::string& path) {
+    if (path.empty()) return false;
+    return path[0] == '/' ? isRegularFile(path) : apkExists(path.c_str());
+}
+
+unsigned char* readPackageFile(const std::string& name, std::size_t* sizeOut) {
+    ApkFile* file = apkOpen(name.c_str());
+    if (!file) {
+        log("FileUtils: no \"%s\" in the application package", name.c_str());
+        return nullptr;
+    }
+    int64_t length = apkSize(file);
+    unsigned char* buffer = nullptr;
+    if (length >= 0 && static_cast<uint64_t>(length) < SIZE_MAX) {
+        std::size_t n = static_cast<std::size_t>(length);
+        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
+        std::size_t got = 0;
+        while (buffer && got < n) {
+            int64_t r = apkRead(file, buffer + got, n - got);
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        if (buffer && got == n) {
+            buffer[n] = 0;
+            if (sizeOut) *sizeOut = n;
+        } else {
+            std::free(buffer);
+            buffer = nullptr;
+        }
+    }
+    apkClose(file);
+    if (!buffer) log("FileUtils: cannot read \"%s\" from the application package", name.c_str());
+    return buffer;
 }
 
 std::string withSlash(const std::string& path) {
@@ -75,12 +114,43 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
     return d.searchPaths;
 }
 
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.defaultRoot = path;
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.defaultRoot;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.writablePath = withSlash(path);
+}
+
+std::string FileUtils::getWritablePath() const {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.writablePath;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return std::string();
     if (filename[0] == '/') return isRegularFile(filename) ? filename : std::string();
-    for (const std::string& dir : getSearchPaths()) {
-        std::string candidate = dir + filename;
-        if (isRegularFile(candidate)) return candidate;
+    std::vector<std::string> dirs;
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        dirs = m_impl->searchPaths;
+        root = m_impl->defaultRoot;
+    }
+    for (const std::string& dir : dirs) {
+        std::string candidate = (dir.empty() || dir[0] != '/' ? root + dir : dir) + filename;
+        if (isFileAt(candidate)) return candidate;
     }
     return std::string();
 }
@@ -88,6 +158,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     s_readCount.fetch_add(1);
+    if (!fullPath.empty() && fullPath[0] != '/') return readPackageFile(fullPath, sizeOut);
     FILE* f = std::fopen(fullPath.c_str(), "rb");
     if (!f) {
         log("FileUtils: cannot open \"%s\" (%s)", fullPath.c_str(), std::strerror(errno));

@@ -238,11 +238,15 @@ TEST_F(ResServiceTest, AListenerAskingForTheSamePathAgainStartsANewRequest) {
     load("again", &first);
     startAndWaitDone(1);
     service->update(0.f);
-    EXPECT_EQ("firstC firstF ", kinds());
-    EXPECT_TRUE(service->HasPendingRequest(hashFileName("again")));
-    ASSERT_TRUE(restest::waitFor([&] { return service->GetDoneRequestCount() == 1; }));
-    service->update(0.f);
-    EXPECT_EQ("firstC firstF secondC secondF ", kinds());
+    // The new request is one of its own, not the finished one: it is read again and answered.
+    // The loader may already have read it before this frame's delivery loop ends, so the
+    // second answer may come in this frame or in a later one.
+    EXPECT_EQ(0u, kinds().find("firstC firstF "));
+    ASSERT_TRUE(restest::waitFor([&] {
+        service->update(0.f);
+        return kinds() == "firstC firstF secondC secondF ";
+    })) << kinds();
+    EXPECT_FALSE(service->HasPendingRequest(hashFileName("again")));
     EXPECT_EQ(2u, e2d::FileUtils::getReadCount());
 }
 
