@@ -50,7 +50,9 @@ bool DownloadTask::Do() {
         m_statusChecked = false;
         m_discardBody = false;
         wrapper.setWriteFunc(&DownloadTask::onWrite, m_resumeOffset, this);
-        m_bytes.reserve(kBufferReserve);
+        // A piece goes out once the buffer passes 8 MiB - 1, and libcurl hands over at most
+        // 16 KiB at a time: this much never has to grow.
+        m_bytes.reserve(kBufferReserve + 16 * 1024);
     }
 
     bool ok = wrapper.SendRequest(m_url.c_str(), std::map<std::string, std::string>(), nullptr, &m_bytes);

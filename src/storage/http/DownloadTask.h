@@ -48,9 +48,6 @@ public:
     void SetDownloadId(int id) { m_downloadId = id; }
     const std::string& GetUrl() const { return m_url; }
     const std::string& GetTargetPath() const { return m_targetPath; }
-    // After Do (main thread).
-    bool GetResult() const { return m_result; }
-    const std::string& GetMd5() const { return m_md5; }
 
 private:
     static int onProgress(void* self, int64_t received, int64_t total);

@@ -34,8 +34,6 @@ public:
     void Cancel() override { m_cancelled.store(true); }
 
     int GetLuaHandler() const { return m_luaHandler; }
-    bool GetResult() const { return m_result; }
-    const std::vector<unsigned char>& GetResponse() const { return m_response; }
 
 private:
     std::string m_url;

@@ -206,6 +206,8 @@ TEST_F(HttpDownloadTest, FailedDownloadsLeaveTheFileAsItWas) {
         {"404 into a file", nginx->httpUrl("missing-a.bin"), dir.path() + "/a.bin", true},
         {"416 past the end", nginx->httpUrl("small.bin"), dir.path() + "/b.bin", false},
         {"500 into memory", python->url("/status/500"), "", false},
+        // An error page longer than one piece must not reach the file either.
+        {"500 with 9 MiB into a file", python->url("/status/500?size=9437184"), dir.path() + "/e.bin", true},
         {"HTTPS with the system CAs only", nginx->httpsUrl("small.bin"), dir.path() + "/c.bin", true},
         {"target that cannot be opened", nginx->httpUrl("missing-d.bin"), dir.path() + "/no/such/dir/d.bin", false},
     };

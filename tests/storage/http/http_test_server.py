@@ -7,7 +7,7 @@ Prints "PORT <n>" once it listens and ends when its standard input closes.
   GET  /stall/<n>        announces 1000000 bytes, sends n of them, then sends nothing
   GET  /headers          the request's headers, one "header <name>: <value>" line each
   GET  /redirect         302 to /headers
-  GET  /status/<code>    that status with a short body
+  GET  /status/<code>[?size=n]  that status with a short body (or n pattern bytes)
   POST /form[?pieces=k]  a multipart form: "header ..." lines, then one line per part
                          "part name=<n> filename=<f> type=<t> size=<s> md5=<m> text=<t>",
                          the answer written in k pieces a little apart
@@ -98,7 +98,9 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
         elif path.startswith("/status/"):
             code = int(path.split("/")[2])
-            self.send_body(code, ("status %d\n" % code).encode())
+            size = parse_qs(urlsplit(self.path).query).get("size")
+            body = pattern(int(size[0])) if size else ("status %d\n" % code).encode()
+            self.send_body(code, body)
         else:
             self.send_body(404, b"no such path\n")
 
