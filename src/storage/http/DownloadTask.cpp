@@ -46,7 +46,7 @@ bool DownloadTask::Do() {
             m_wrapper = nullptr;
             return false;
         }
-        m_lastReported = 0;
+        m_lastReported = m_lastReportedTotal = m_lastSeen = m_lastSeenTotal = 0;
         m_statusChecked = false;
         m_discardBody = false;
         wrapper.setWriteFunc(&DownloadTask::onWrite, m_resumeOffset, this);
@@ -63,6 +63,7 @@ bool DownloadTask::Do() {
         ok = false;
     }
     m_wrapper = nullptr;
+    reportLastProgress();
 
     if (toFile) {
         // A file download keeps no bytes in memory: what was not written is not reported.
@@ -89,13 +90,32 @@ int DownloadTask::onProgress(void* self, int64_t received, int64_t total) {
         task->m_wrapper->setSpeedLimit(limit);
         task->m_appliedSpeedLimit = limit;
     }
-    // The service's progress ring keeps every record, and libcurl reports also when nothing
-    // moved: only a changed byte count is worth a record.
-    if (!task->m_targetPath.empty() && task->m_service && received != task->m_lastReported) {
-        task->m_service->NotifyUpdateProgressInfo(received, total);
-        task->m_lastReported = received;
+    if (!task->m_targetPath.empty() && task->m_service) {
+        task->m_lastSeen = received;
+        task->m_lastSeenTotal = total;
+        // The service's progress ring keeps every record and the main thread takes three a
+        // frame, while libcurl reports many times a second (also when nothing moved). Only a
+        // changed byte count is worth a record, and at most ten a second, so what the game shows
+        // never lags behind the transfer; the last count is always reported (see reportLastProgress).
+        auto now = std::chrono::steady_clock::now();
+        if (received != task->m_lastReported &&
+            (received == total || task->m_lastReported == 0 || now - task->m_lastReportTime >= kProgressInterval))
+            task->reportProgress(received, total, now);
     }
     return 0;
+}
+
+void DownloadTask::reportProgress(int64_t received, int64_t total, std::chrono::steady_clock::time_point now) {
+    m_service->NotifyUpdateProgressInfo(received, total);
+    m_lastReported = received;
+    m_lastReportedTotal = total;
+    m_lastReportTime = now;
+}
+
+void DownloadTask::reportLastProgress() {
+    if (m_targetPath.empty() || !m_service) return;
+    if (m_lastSeen != m_lastReported || m_lastSeenTotal != m_lastReportedTotal)
+        reportProgress(m_lastSeen, m_lastSeenTotal, std::chrono::steady_clock::now());
 }
 
 bool DownloadTask::onWrite(const unsigned char* data, std::size_t size, void* self) {

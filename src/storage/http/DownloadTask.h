@@ -5,6 +5,7 @@
 // MD5 text of the whole file. Finish hands the outcome to the done function on the main
 // thread.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,9 @@ public:
 
 private:
     static int onProgress(void* self, int64_t received, int64_t total);
+    void reportProgress(int64_t received, int64_t total, std::chrono::steady_clock::time_point now);
+    void reportLastProgress();
+    static constexpr std::chrono::milliseconds kProgressInterval{100};
     static bool onWrite(const unsigned char* data, std::size_t size, void* self);
 
     std::string m_url;
@@ -72,6 +76,10 @@ private:
     int64_t m_resumeOffset = 0;
     int m_appliedSpeedLimit = 0;
     int64_t m_lastReported = 0;
+    int64_t m_lastReportedTotal = 0;
+    int64_t m_lastSeen = 0;
+    int64_t m_lastSeenTotal = 0;
+    std::chrono::steady_clock::time_point m_lastReportTime;
     bool m_statusChecked = false;
     bool m_discardBody = false;
 };
