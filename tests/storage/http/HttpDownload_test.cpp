@@ -259,17 +259,19 @@ TEST_F(HttpDownloadTest, CancelFromTheMainThreadEndsARunningDownload) {
     EXPECT_EQ(0u, service->GetRunningDownloadCount());
 }
 
-TEST_F(HttpDownloadTest, ProgressOfASlowTransferIsReportedAtMostTenTimesASecondEndingWithTheLastCount) {
-    // libcurl reports many times a second; the game is told at most ten times a second, so the
-    // three records a frame it takes never fall behind, and the last count always arrives.
-    std::string target = dir.path() + "/throttled.bin";
+TEST_F(HttpDownloadTest, ProgressIsReportedAtMostTenTimesASecondEndingWithTheLastCount) {
+    // libcurl reports many times a second; the game is told at most ten times a second (and
+    // once at each end), so the three records a frame it takes never fall behind.
+    const std::size_t size = 12 * 1024 * 1024;
+    nginx->serve("progress.bin", zvtest::patternBytes(size));
+    std::string target = dir.path() + "/progress.bin";
     auto begin = std::chrono::steady_clock::now();
-    Outcome outcome = download(nginx->httpUrl("mib.bin"), target, 512);  // about 2 s
+    Outcome outcome = download(nginx->httpUrl("progress.bin"), target);
     double seconds = secondsSince(begin);
     ASSERT_TRUE(outcome.success);
     ASSERT_FALSE(outcome.progress.empty());
     EXPECT_LE(outcome.progress.size(), static_cast<std::size_t>(seconds * 10) + 3) << seconds << " s";
-    EXPECT_EQ(static_cast<int64_t>(mib.size()), outcome.progress.back().first);
+    EXPECT_EQ(static_cast<int64_t>(size), outcome.progress.back().first);
     for (std::size_t i = 1; i < outcome.progress.size(); ++i)
         EXPECT_GT(outcome.progress[i].first, outcome.progress[i - 1].first) << i;
 }
