@@ -19,6 +19,8 @@
 namespace {
 
 LuaStackSetupObserver s_observer = nullptr;
+// The state whose set-up made the type maps: only its close frees them.
+lua_State* s_mapsOwner = nullptr;
 
 void stepDone(int step, lua_State* L) {
     if (s_observer) s_observer(step, L);
@@ -82,6 +84,7 @@ bool initLuaStack(e2d::ScriptStack* stack) {
     }
     luaL_openlibs(L);
     stack->setLuaState(L);
+    s_mapsOwner = L;
     const int top = lua_gettop(L);
     stepDone(2, L);
 
@@ -140,7 +143,10 @@ bool initLuaStack(e2d::ScriptStack* stack) {
 }
 
 void closeLuaStack(e2d::ScriptStack* stack) {
-    toluafix_close(stack ? stack->getLuaState() : nullptr);
+    lua_State* L = stack ? stack->getLuaState() : nullptr;
+    toluafix_close(L);
+    if (!L || L != s_mapsOwner) return;
+    s_mapsOwner = nullptr;
     delete g_luaType;
     delete g_lua3dType;
     g_luaType = nullptr;

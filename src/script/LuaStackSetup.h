@@ -30,7 +30,8 @@ void installLuaStackHooks();
 // are done the class runtime's setpeer / getpeer go back into `tolua` (tolua++'s open
 // replaces them). True unless no state could be made.
 bool initLuaStack(e2d::ScriptStack* stack);
-// The stack is closing its state: the registry forgets it and both type maps are freed.
+// The stack is closing its state: the registry forgets it and, when initLuaStack built it,
+// both type maps are freed.
 void closeLuaStack(e2d::ScriptStack* stack);
 
 // Called after each step of initLuaStack with its number (1-21) and the state (null at

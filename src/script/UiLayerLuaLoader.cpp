@@ -19,7 +19,8 @@ LoadResult loadModule(lua_State* L, const char* name) {
     path += ".lua";
 
     e2d::Data data = UiFileUtils::getFileDataFromFileSytem(path.c_str(), false);
-    if (data.isNull()) {
+    // An empty file still has a buffer: it counts as a short file, not a missing one.
+    if (!data.getBytes()) {
         e2d::log("can not get file data of %s", path.c_str());
         return LoadResult::NotLoaded;
     }
