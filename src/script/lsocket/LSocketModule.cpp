@@ -71,6 +71,28 @@ int failWith(lua_State* L, LSocket* s, int error) {
     return pushErrno(L, error);
 }
 
+// A new non-blocking socket for `address` on top of the stack (a userdata of ours); null with
+// (nil, message) pushed instead when the system refuses it.
+LSocket* openSocket(lua_State* L, const SocketAddress& address, int socktype, Kind kind) {
+    LSocket* s = newSocket(L);
+    if (!s) return nullptr;
+    s->fd = socket(address.family, socktype | SOCK_CLOEXEC, address.protocol);
+    if (s->fd < 0) {
+        failWith(L, s, errno);
+        return nullptr;
+    }
+    s->family = address.family;
+    s->type = socktype;
+    s->mcast = kind == kMcast;
+    s->protocol = address.protocol;
+    if (!setNonBlocking(s->fd)) {
+        failWith(L, s, errno);
+        return nullptr;
+    }
+    setFlag(s->fd, SOL_SOCKET, SO_REUSEADDR, 1);
+    return s;
+}
+
 int connectLua(lua_State* L) {
     int arg = 1;
     Kind kind = readKind(L, &arg);
@@ -89,16 +111,8 @@ int connectLua(lua_State* L) {
     if (const char* error = makeAddress(text, length, port, socktype, false, AF_UNSPEC, &address)) {
         return pushError(L, error);
     }
-    LSocket* s = newSocket(L);
+    LSocket* s = openSocket(L, address, socktype, kind);
     if (!s) return 2;
-    s->fd = socket(address.family, socktype | SOCK_CLOEXEC, address.protocol);
-    if (s->fd < 0) return failWith(L, s, errno);
-    s->family = address.family;
-    s->type = socktype;
-    s->mcast = kind == kMcast;
-    s->protocol = address.protocol;
-    if (!setNonBlocking(s->fd)) return failWith(L, s, errno);
-    setFlag(s->fd, SOL_SOCKET, SO_REUSEADDR, 1);
     if (s->mcast) {
         setFlag(s->fd, SOL_SOCKET, SO_BROADCAST, 1);
         bool ok = address.family == AF_INET6 ? setFlag(s->fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, ttl)
@@ -134,16 +148,8 @@ int bindLua(lua_State* L) {
     if (const char* error = makeAddress(text, length, port, socktype, true, AF_UNSPEC, &address)) {
         return pushError(L, error);
     }
-    LSocket* s = newSocket(L);
+    LSocket* s = openSocket(L, address, socktype, kind);
     if (!s) return 2;
-    s->fd = socket(address.family, socktype | SOCK_CLOEXEC, address.protocol);
-    if (s->fd < 0) return failWith(L, s, errno);
-    s->family = address.family;
-    s->type = socktype;
-    s->mcast = kind == kMcast;
-    s->protocol = address.protocol;
-    if (!setNonBlocking(s->fd)) return failWith(L, s, errno);
-    setFlag(s->fd, SOL_SOCKET, SO_REUSEADDR, 1);
     if (s->mcast) setFlag(s->fd, SOL_SOCKET, SO_BROADCAST, 1);
     if (::bind(s->fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) < 0) {
         return failWith(L, s, errno);

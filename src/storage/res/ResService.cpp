@@ -8,7 +8,8 @@
 #include "platform/engine2d/DebugLog.h"
 #include "platform/engine2d/FileUtils.h"
 #include "storage/FileNameHash.h"
-#include "storage/res/HttpTask.h"
+#include "storage/http/HttpTask.h"
+#include "storage/http/LibcurlWrapper.h"
 #include "storage/vfs/Vfs.h"
 
 namespace {
@@ -47,6 +48,7 @@ ResService::ResService()
     E2D_ASSERT(s_instance == nullptr, "ResService:Attempted to allocate a second instance of a singleton.");
     if (!s_instance) s_instance = this;
     m_freeRecords.reserve(kPooledRecords);
+    m_httpReady = LibcurlWrapper::globalInit();
 }
 
 ResService::~ResService() {
@@ -56,6 +58,7 @@ ResService::~ResService() {
     while (m_taskDone.pop(task)) task->Free();
     while (m_downloadDone.pop(task)) task->Free();
     m_downloads.clear();
+    if (m_httpReady) LibcurlWrapper::globalCleanup();
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -128,9 +131,11 @@ void ResService::TaskLoop() {
             m_taskCondition.WaitForSignal(m_taskMutex);
             continue;
         }
+        m_runningTask = task;
         m_taskMutex.Unlock();
         task->Do();
         m_taskMutex.Lock();
+        m_runningTask = nullptr;
         m_taskDone.push(task);
     }
     m_taskMutex.Unlock();
@@ -190,6 +195,9 @@ void ResService::Stop() {
     {
         rt::Mutex::AutoLock lock(m_taskMutex);
         m_taskStop = true;
+        // A post in progress ends at its next progress report instead of running to its
+        // time-out. The task cannot be freed meanwhile: that happens on this thread only.
+        if (m_runningTask) m_runningTask->Cancel();
         m_taskCondition.Broadcast();
     }
     m_taskThread.WaitForExit();
@@ -394,6 +402,7 @@ int ResService::downHttpFile(const char* url, DownloadDoneFunc done, const char*
         return -1;
     }
     DownloadTask* task = new DownloadTask(url, targetPath, dnsServers, speedLimit, done, user);
+    task->SetService(this);
     AddUpdateProgressListner(progress, user);
     int id = m_nextDownloadId++;
     task->SetDownloadId(id);

@@ -21,7 +21,7 @@
 #include "platform/runtime/ConditionVariable.h"
 #include "platform/runtime/Mutex.h"
 #include "platform/runtime/Thread.h"
-#include "storage/res/DownloadTask.h"
+#include "storage/http/DownloadTask.h"
 #include "storage/res/FuncTask.h"
 #include "storage/res/IResourceLoadListner.h"
 #include "storage/res/OverflowRingQueue.h"
@@ -83,14 +83,17 @@ public:
     void DoAsyncTask(Task* task);
     void DoAsyncTask(TaskWorkFunc work, TaskFinishFunc finish, void* user);
 
-    // HTTP. The queueing, ids and cancel flags are here; the transfers are not built yet (see
-    // DownloadTask and HttpTask), so every transfer fails through its normal completion.
+    // HTTP. A form post runs on the task thread (an HttpTask; its handler is told in update).
     void postHttpTask(const char* url, const std::map<std::string, std::string>& fields,
                       const std::map<int, std::string>& options, int luaHandler, int connectMs, int totalMs);
-    // Returns the download id (from 0 upward), or -1 when refused after Stop.
+    // Downloads on the download thread, into memory (no target path) or appended to the
+    // target file; `progress` becomes the service's progress listener. Returns the download
+    // id (from 0 upward), or -1 when refused after Stop.
     int downHttpFile(const char* url, DownloadDoneFunc done, const char* targetPath, UpdateProgressFunc progress,
                      void* user, const char* dnsServers, int speedLimit);
+    // The download fails (its done function still hears of it); unknown ids are ignored.
     void cancelDownload(int id);
+    // KiB per second, 0 for none; a running download takes it at its next progress report.
     void setSpeedLimit(int id, int kibPerSecond);
 
     // The single progress listener. Removing it also drops the records not yet delivered.
@@ -152,6 +155,7 @@ private:
     OverflowRingQueue<Task*> m_taskTodo;
     OverflowRingQueue<Task*> m_taskDone;
     bool m_taskStop = false;  // under m_taskMutex
+    Task* m_runningTask = nullptr;  // under m_taskMutex: the task Do is running on, for Stop's Cancel
     rt::Thread m_taskThread;
     unsigned m_taskCounter = 0;
 
@@ -178,4 +182,5 @@ private:
     unsigned m_callbackCounter = 0;
     bool m_started = false;
     bool m_stopped = false;
+    bool m_httpReady = false;  // holds the process-wide HTTP set-up
 };

@@ -452,7 +452,7 @@ TEST_F(ResServiceTest, DownloadsGetIdsAnAnswerAndReplaceTheProgressListener) {
     ASSERT_TRUE(restest::waitFor([&] { return service->GetDoneDownloadCount() == 2; }));
     service->update(0.f);
     EXPECT_EQ(2, seen.calls);
-    EXPECT_FALSE(seen.success);  // no transfers in this build: each download fails
+    EXPECT_FALSE(seen.success);  // nothing listens on port 9: each download fails
     EXPECT_EQ(0u, service->GetRunningDownloadCount());
 }
 
