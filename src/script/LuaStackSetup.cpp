@@ -15,6 +15,7 @@
 #include "script/ToluaFix.h"
 #include "script/ValueTypes.h"
 #include "script/libs/NativeLibs.h"
+#include "storage/http/HttpTask.h"
 
 namespace {
 
@@ -63,6 +64,17 @@ void addLuaLoader(lua_State* L, lua_CFunction loader) {
 int pushUiObject(lua_State* L, e2d::Ref* object, const char* type) {
     return toluafix_pushusertype_uiobject(L, 0, object ? &object->m_luaID : nullptr, object, type);
 }
+
+// A form post's answer: (success, response text) to the handler on the main state.
+void callHttpHandler(int handler, bool success, const char* text, std::size_t size) {
+    lua_State* L = toluafix_get_main_state();
+    if (!L) return;
+    lua_pushboolean(L, success ? 1 : 0);
+    lua_pushlstring(L, text ? text : "", text ? size : 0);
+    toluafix_call_funtion_by_handle(handler, 2);
+}
+
+void releaseHttpHandler(int handler) { toluafix_remove_funtion_by_handle(handler); }
 
 }  // namespace
 
@@ -163,4 +175,5 @@ void installLuaStackHooks() {
     hooks.pushObject = pushUiObject;
     e2d::setScriptStackHooks(hooks);
     rt::SetLuaRefRemover(toluafix_remove_gameobject_by_refid);
+    HttpTask::SetLuaHandlerFuncs(callHttpHandler, releaseHttpHandler);
 }

@@ -10,8 +10,9 @@ class ScriptStack;
 
 // Installs the system's side of the 2D script engine and of the 3D runtime's objects: the
 // stack's set-up and close (initLuaStack, closeLuaStack), the reference registry behind its
-// handler calls and object pushes, and the removers the objects' destructors call. Call
-// once before the script engine is first used.
+// handler calls and object pushes, the removers the objects' destructors call, and how form
+// posts call and release their script handlers. Call once before the script engine is
+// first used.
 void installLuaStackHooks();
 
 // Builds the main state into the stack, in this order:

@@ -13,6 +13,7 @@
 #include "script/LuaStackSetup.h"
 #include "script/LuaTypeMaps.h"
 #include "script/ToluaFix.h"
+#include "storage/http/HttpTask.h"
 #include "support/LuaStackFixture.h"
 
 namespace {
@@ -247,6 +248,21 @@ TEST_F(LuaStackSetupTest, DestroyingTheEngineClosesTheStateAndFreesTheMaps) {
     EXPECT_EQ(g_lua3dType, nullptr);
     EXPECT_EQ(toluafix_get_main_state(), nullptr);
     EXPECT_EQ(e2d::ScriptEngine::peekInstance(), nullptr);
+}
+
+TEST_F(LuaStackSetupTest, FormPostAnswersReachTheirScriptHandler) {
+    lua_State* L = build();
+    ASSERT_EQ(zvtest::luaRunError(L, "answers = {} f = function(ok, text) answers[#answers + 1] = {ok, text} end"), "");
+    lua_getglobal(L, "f");
+    const int handle = toluafix_ref_function(L, -1, 0);
+    lua_pop(L, 1);
+    auto* task = new HttpTask("http://127.0.0.1:1/", {}, {}, handle, 100, 100);
+    task->Finish();  // never run: a failure with no text
+    EXPECT_EQ(luaEval(L, "#answers, answers[1][1], answers[1][2]"), "1,false,");
+    delete task;  // the task owned the handle
+    toluafix_get_function_by_refid(L, handle);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
 }
 
 }  // namespace
