@@ -1,4 +1,20 @@
--- The sample game's entry script.
+-- The sample game's entry script. The host requires it, then calls its global main().
+local Vector3 = require "core.vector3"
+local greeter = require "game.greeter"
+local cjson = require "cjson"
+
 function main()
     log("demo: main")
+    log(greeter.greet("player"))
+    print("print:", "the Lua library's own, or the debug log when the log level is above 0")
+    log("md5('zorvane') =", md5("zorvane"))
+
+    -- 2^53 + 1 does not fit a double; the boxed integers keep every bit.
+    local big = int64.new("9007199254740993")
+    log("int64:", tostring(big + 1), "uint64 max:", tostring(uint64.new(0) - 1))
+
+    local v = Vector3.New(3, 0, 4)
+    log("Vector3:", tostring(v), "length", v:Magnitude(), "normalized", tostring(v:Normalized()))
+    log("cjson:", cjson.encode({1, 2, {name = "demo"}}))
+    log("bit:", bit.tohex(bit.bor(0xF0, 0x0F)))
 end

@@ -15,6 +15,7 @@ struct Store {
     std::mutex mutex;
     std::deque<LogEntry> entries;
     bool echo = true;
+    LogListener listener = nullptr;
     Store() {
         const char* e = std::getenv("ZV_LOG_ECHO");
         if (e && std::strcmp(e, "0") == 0) echo = false;
@@ -43,6 +44,7 @@ int logWrite(int priority, const char* tag, const char* text) {
         bool nl = n > 0 && text[n - 1] == '\n';
         std::fprintf(stderr, "%c/%s: %s%s", p, tag, text, nl ? "" : "\n");
     }
+    if (s.listener) s.listener(s.entries.back());
     return 1;
 }
 
@@ -84,6 +86,12 @@ void clearLog() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.entries.clear();
+}
+
+void setLogListener(LogListener listener) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.listener = listener;
 }
 
 void setLogEcho(bool echo) {

@@ -30,6 +30,12 @@ int logWrite(int priority, const char* tag, const char* text);
 int logPrint(int priority, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int logVPrint(int priority, const char* tag, const char* format, va_list args);
 
+// Called with each entry right after it is stored, under the log's lock (so entries arrive
+// in order, one at a time); the listener must not write to the log itself. Null removes it.
+// The desktop player prints the log through one.
+typedef void (*LogListener)(const LogEntry& entry);
+void setLogListener(LogListener listener);
+
 // Test side. The store keeps the newest entries only, so a long run stays bounded.
 std::vector<LogEntry> logEntries();
 std::size_t logCount();

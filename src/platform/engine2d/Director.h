@@ -21,6 +21,11 @@ public:
     unsigned getEngTimeI() const;
     void setEngTime(double seconds) { m_engTime = seconds; }
 
+    // Start-up setting: the log level of "engine.ini" (0 until set). Above 0 the scripts'
+    // print goes to the debug log too.
+    int getLogLevel() const { return m_logLevel; }
+    void setLogLevel(int level) { m_logLevel = level; }
+
     // One frame of the stand-in: the clock moves by `dt` seconds, the scheduler ticks with
     // `dt`, then the autorelease pool is cleared.
     void stepFrame(float dt);
@@ -33,6 +38,7 @@ private:
 
     Scheduler* m_scheduler;
     double m_engTime = 0.0;
+    int m_logLevel = 0;
 };
 
 }  // namespace e2d

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine2d/DebugLog.h"
+#include "platform/engine2d/ScriptEngine.h"
 
 namespace e2d {
 
@@ -20,7 +21,11 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-Ref::~Ref() {}
+Ref::~Ref() {
+    if (m_luaID == 0) return;
+    // Without an engine there is no Lua state that could hold the proxy any more.
+    if (ScriptEngine* engine = ScriptEngine::peekInstance()) engine->removeScriptObjectByObject(this);
+}
 
 struct AutoreleasePool::Impl {
     std::vector<Ref*> objects;

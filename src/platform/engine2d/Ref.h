@@ -2,6 +2,8 @@
 // The 2D engine's reference-counted object. A new object holds one reference (its creator's);
 // `release` of the last one deletes it. `autorelease` hands that reference to the
 // autorelease pool, which releases it when the pool is cleared (once a frame).
+// An object that has been pushed to Lua carries the reference id of its proxy; its
+// destructor has the script engine cut that proxy loose, so Lua never keeps a dead pointer.
 // Main thread only: the count is not atomic.
 
 namespace e2d {
@@ -15,6 +17,10 @@ public:
     unsigned getReferenceCount() const { return m_referenceCount; }
 
     virtual ~Ref();
+
+    // Reference id of this object's Lua proxy: 0 until its first push, then written by the
+    // registry that pushes it.
+    int m_luaID = 0;
 
 protected:
     Ref() = default;

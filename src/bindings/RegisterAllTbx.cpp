@@ -1,0 +1,7 @@
+// Module ZVNEngine: the 3D runtime's classes, its global facilities and aliases. None is bound yet.
+#include "script/LuaRegistrations.h"
+
+int register_all_tbx(lua_State* L) {
+    (void)L;
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The system's 2D classes and their g_luaType entries. None is bound yet.
+#include "script/LuaRegistrations.h"
+
+int register_all_ui2d(lua_State* L) {
+    (void)L;
+    return 0;
+}

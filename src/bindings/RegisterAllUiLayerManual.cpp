@@ -1,0 +1,7 @@
+// The hand-written bindings of the 2D engine's classes. None is bound yet.
+#include "script/LuaRegistrations.h"
+
+int register_all_uiLayer_manual(lua_State* L) {
+    (void)L;
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "support/LuaStackFixture.h"
+
+#include <tolua++.h>
+
+#include <typeinfo>
+
+#include "platform/android/AndroidLog.h"
+#include "platform/engine2d/Director.h"
+#include "platform/engine2d/FileUtils.h"
+#include "platform/engine2d/ScriptEngine.h"
+#include "script/LuaStackSetup.h"
+#include "script/LuaTypeMaps.h"
+
+namespace zvtest {
+
+namespace {
+
+int nodeValue(lua_State* L) {
+    auto* node = static_cast<TestNode*>(tolua_tousertype(L, 1, nullptr));
+    if (!node) {
+        tolua_error(L, "invalid 'cobj' in function 'TestNode_value'", nullptr);
+        return 0;
+    }
+    lua_pushinteger(L, node->value);
+    return 1;
+}
+
+int isNull(lua_State* L) {
+    lua_pushboolean(L, tolua_tousertype(L, 1, nullptr) == nullptr);
+    return 1;
+}
+
+void beginClass(lua_State* L, const char* name, const char* type, const char* base) {
+    tolua_cclass(L, name, type, base, nullptr);
+    tolua_beginmodule(L, name);
+    tolua_function(L, "isNull", isNull);
+}
+
+}  // namespace
+
+void registerTestClasses(lua_State* L) {
+    tolua_open(L);
+    for (const char* t : {"ui.TestNode", "ui.TestSprite", "ZVNEngine.GameObject", "ZVNEngine.AnimationState"})
+        tolua_usertype(L, t);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "ui", 0);
+    tolua_beginmodule(L, "ui");
+    beginClass(L, "TestNode", "ui.TestNode", "");
+    tolua_function(L, "value", nodeValue);
+    tolua_endmodule(L);
+    beginClass(L, "TestSprite", "ui.TestSprite", "ui.TestNode");
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_module(L, "ZVNEngine", 0);
+    tolua_beginmodule(L, "ZVNEngine");
+    beginClass(L, "GameObject", "ZVNEngine.GameObject", "");
+    tolua_endmodule(L);
+    beginClass(L, "AnimationState", "ZVNEngine.AnimationState", "");
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    if (g_luaType) (*g_luaType)[getLuaTypeKey(typeid(TestSprite).name())] = "ui.TestSprite";
+    if (g_lua3dType) (*g_lua3dType)[TestGameObject::kClassID] = "ZVNEngine.GameObject";
+}
+
+std::string luaRunError(lua_State* L, const std::string& chunk) {
+    const int top = lua_gettop(L);
+    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test");
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
+    std::string error;
+    if (status != 0) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : "(error object is not a string)";
+    }
+    lua_settop(L, top);
+    return error;
+}
+
+std::string luaEval(lua_State* L, const std::string& expression) {
+    const int top = lua_gettop(L);
+    const std::string chunk = "return " + expression;
+    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=eval");
+    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    std::string out;
+    if (status != 0) {
+        const char* text = lua_tostring(L, -1);
+        out = std::string("error: ") + (text ? text : "(not a string)");
+    } else {
+        for (int i = top + 1; i <= lua_gettop(L); ++i) {
+            lua_getglobal(L, "tostring");
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
+            if (i > top + 1) out += ",";
+            const char* text = lua_tostring(L, -1);
+            out += text ? text : "?";
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+    return out;
+}
+
+void LuaStackTest::SetUp() {
+    android::setLogEcho(false);
+    android::clearLog();
+    installLuaStackHooks();
+    L = e2d::ScriptEngine::getInstance()->getLuaStack()->getLuaState();
+    ASSERT_NE(L, nullptr);
+    registerTestClasses(L);
+}
+
+void LuaStackTest::TearDown() {
+    e2d::ScriptEngine::destroyInstance();
+    e2d::Director::destroyInstance();
+    e2d::FileUtils::destroyInstance();
+    L = nullptr;
+}
+
+}  // namespace zvtest
