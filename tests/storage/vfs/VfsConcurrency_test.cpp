@@ -80,6 +80,7 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&, r] {
             unsigned n = static_cast<unsigned>(r);
+            int after = 0;
             do {
                 n = n * 1664525u + 1013904223u;
                 int i = static_cast<int>((n >> 8) % kMounts);
@@ -113,7 +114,9 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
                 // always read as one whole mount's content.
                 std::string shared = vfsReadText(table, "shared.txt");
                 if (shared.rfind("content of mount ", 0) != 0) wrong.fetch_add(1);
-            } while (!done.load());
+                // Keep reading a little after the last mount, so every reader also sees the
+                // full table however the threads were scheduled.
+            } while (!done.load() || ++after < 20);
         });
     }
     mounter.join();
