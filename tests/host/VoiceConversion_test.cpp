@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "platform/android/AndroidLog.h"
 #include "script/libs/NativeLibs.h"
 #include "support/LuaTestState.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -67,18 +66,9 @@ bool amrFrameTypes(const std::string& amr, std::vector<int>* types) {
     return pos == amr.size();
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using testfiles::fileExists;
+using testfiles::readFileText;
+using testfiles::writeFileText;
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -96,16 +86,10 @@ std::string output(const std::string& command) {
 
 class VoiceConversion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        android::setLogEcho(false);
-        char pattern[] = "/tmp/zv_voice_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { run("rm -rf '" + dir + "'"); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void SetUp() override { android::setLogEcho(false); }
+    std::string path(const std::string& name) const { return dir / name; }
 
-    std::string dir;
+    testfiles::TempDir dir{"zv_voice"};
 };
 
 TEST_F(VoiceConversion, WholeFramesAreEncodedAfterTheMagic) {
@@ -185,11 +169,11 @@ TEST_F(VoiceConversion, GainStepDoublesQuietPeaksAndSaturates) {
 
 TEST_F(VoiceConversion, FfmpegDecodesTheEncodedTone) {
     std::string amr = encode(tone(160 * 50, 10000, 440));
-    writeFile(path("tone.amr"), amr);
+    writeFileText(path("tone.amr"), amr);
     ASSERT_EQ(run("ffmpeg -nostdin -v error -y -i '" + path("tone.amr") + "' -f s16le -ar 8000 -ac 1 '" +
                   path("tone.raw") + "'"),
               0);
-    std::string decoded = readFile(path("tone.raw"));
+    std::string decoded = readFileText(path("tone.raw"));
     ASSERT_EQ(decoded.size(), 320u * 50);
     // Still a 440 Hz tone: about 880 sign changes in one second, and loud.
     int crossings = 0;
@@ -207,13 +191,13 @@ TEST_F(VoiceConversion, SpeechFileRoundTrip) {
     ASSERT_EQ(run("sox '" + path("speech.wav") + "' -r 8000 -c 1 -b 16 -e signed-integer -t raw '" + path("speech.pcm") +
                   "'"),
               0);
-    std::string pcm = readFile(path("speech.pcm"));
+    std::string pcm = readFileText(path("speech.pcm"));
     ASSERT_GT(pcm.size(), 320u * 50);
-    writeFile(path("speech.amr"), "a longer file that the conversion must truncate: " + std::string(100000, 'x'));
+    writeFileText(path("speech.amr"), "a longer file that the conversion must truncate: " + std::string(100000, 'x'));
     testing::internal::CaptureStderr();
     ASSERT_EQ(changePcmToAmrAndSave(path("speech.pcm").c_str(), path("speech.amr").c_str()), 0);
     testing::internal::GetCapturedStderr();
-    std::string amr = readFile(path("speech.amr"));
+    std::string amr = readFileText(path("speech.amr"));
     EXPECT_EQ(amr, encode(pcm));
     std::vector<int> types;
     ASSERT_TRUE(amrFrameTypes(amr, &types));
@@ -226,7 +210,7 @@ TEST_F(VoiceConversion, SpeechFileRoundTrip) {
     // ffmpeg's decoder skips the silence descriptors and no-data frames of the pause at the
     // end (it has no comfort noise); every speech frame gives one PCM frame.
     size_t speechFrames = std::count_if(types.begin(), types.end(), [](int t) { return t <= 7; });
-    EXPECT_EQ(readFile(path("speech.raw")).size(), 320 * speechFrames);
+    EXPECT_EQ(readFileText(path("speech.raw")).size(), 320 * speechFrames);
     // Our own decoder gives one PCM frame per AMR frame as well.
     std::vector<char> back(AmrDecodedSize(amr.data(), static_cast<int>(amr.size())));
     EXPECT_EQ(back.size(), 320 * types.size());
@@ -252,7 +236,7 @@ TEST_F(VoiceConversion, WavOfTenFramesIsReadByPythonWave) {
     EXPECT_EQ(header,
               "52 49 46 46 A4 0C 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 40 1F 00 00 80 3E 00 00 "
               "02 00 10 00 64 61 74 61 80 0C 00 00");
-    writeFile(path("ten.wav"), bytes);
+    writeFileText(path("ten.wav"), bytes);
     EXPECT_EQ(output("/usr/bin/python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
                      "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), "
                      "len(w.readframes(10**6)))\" '" +
@@ -295,8 +279,8 @@ TEST_F(VoiceConversion, DecodingStaysWithinItsInputAndOutput) {
 }
 
 TEST_F(VoiceConversion, SaveReportsEveryFailure) {
-    writeFile(path("empty.pcm"), "");
-    writeFile(path("short.pcm"), std::string(100, '\x11'));
+    writeFileText(path("empty.pcm"), "");
+    writeFileText(path("short.pcm"), std::string(100, '\x11'));
     struct Case {
         const char* what;
         std::string pcm, amr;
@@ -313,13 +297,13 @@ TEST_F(VoiceConversion, SaveReportsEveryFailure) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(changePcmToAmrAndSave(c.pcm.c_str(), c.amr.c_str()), c.result) << c.what;
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(exists(c.amr), c.amrExists) << c.what;
+        EXPECT_EQ(fileExists(c.amr), c.amrExists) << c.what;
     }
-    EXPECT_EQ(readFile(path("d.amr")), "#!AMR\n");
+    EXPECT_EQ(readFileText(path("d.amr")), "#!AMR\n");
 }
 
 TEST_F(VoiceConversion, ShortWriteFailsAndRemovesThePartialFile) {
-    writeFile(path("ten.pcm"), tone(1600, 8000));  // 326 bytes of AMR
+    writeFileText(path("ten.pcm"), tone(1600, 8000));  // 326 bytes of AMR
     const std::string amr = path("ten.amr");
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -329,13 +313,13 @@ TEST_F(VoiceConversion, ShortWriteFailsAndRemovesThePartialFile) {
         struct rlimit limit = {100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         int result = changePcmToAmrAndSave(path("ten.pcm").c_str(), amr.c_str());
-        _exit(result == 1 && !exists(amr) ? 0 : 10 + result);
+        _exit(result == 1 && !fileExists(amr) ? 0 : 10 + result);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(exists(amr));
+    EXPECT_FALSE(fileExists(amr));
 }
 
 TEST(MediaModule, EncodesACopyAndPassesAmrThrough) {

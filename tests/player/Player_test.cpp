@@ -31,7 +31,7 @@ const std::string kPlayer = std::string(ZV_BINARY_DIR) + "/src/player/zorv_playe
 const std::string kZpak = std::string(ZV_BINARY_DIR) + "/tools/zpak";
 
 TEST(Player, PlaysTheSampleGameFromItsPackage) {
-    vfstest::VfsTempDir tmp;
+    testfiles::TempDir tmp;
     const std::string pak = tmp / "demo.pak";
     Result pack = runCommand(kZpak + " create " + pak + " -C " + ZV_SOURCE_DIR + "/samples/demo scripts");
     ASSERT_EQ(pack.status, 0) << pack.out;
@@ -52,10 +52,10 @@ TEST(Player, PlaysTheSampleGameFromItsPackage) {
 }
 
 TEST(Player, AScriptErrorIsPrintedAndFailsTheRun) {
-    vfstest::VfsTempDir tmp;
+    testfiles::TempDir tmp;
     ASSERT_TRUE(vfstest::writeFileBytes(tmp / "scripts/main.lua",
                                         vfstest::bytesOf("function main() log('before') error('broken') end")));
-    Result play = runCommand(kPlayer + " " + tmp.path());
+    Result play = runCommand(kPlayer + " " + tmp.pathWithSlash());
     EXPECT_EQ(play.status, 1);
     EXPECT_NE(play.out.find("before\n"), std::string::npos) << play.out;
     EXPECT_NE(play.out.find("[LUA ERROR] [string \"scripts/main.lua\"]:1: broken"), std::string::npos) << play.out;

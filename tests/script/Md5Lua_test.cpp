@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "script/libs/NativeLibs.h"
 #include "support/LuaTestState.h"
 #include "support/PythonPeerProcess.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -72,15 +72,16 @@ TEST_F(Md5LuaTest, EmptyNumbersAndOtherValues) {
 }
 
 TEST_F(Md5LuaTest, FileDigests) {
-    std::string path = "/tmp/zv_md5lua_" + std::to_string(getpid());
+    testfiles::TempDir dir("zv_md5lua");
+    std::string path = dir / "data.bin";
     std::mt19937 random(7);
     std::string bytes(300000, '\0');  // several read blocks and a short last one
     for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testfiles::writeFileText(path, bytes);
     lua_pushstring(lua.L(), path.c_str());
     lua_setglobal(lua.L(), "path");
     EXPECT_EQ(lua.eval("GetFileMd5(path)"), reference.call("file " + path));
-    std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+    testfiles::writeFileText(path, "");
     EXPECT_EQ(lua.eval("GetFileMd5(path)"), kZeros);
     std::remove(path.c_str());
     EXPECT_EQ(lua.eval("GetFileMd5(path)"), kZeros);

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(vfstest::writeVfsPackage(pak, files));
         ASSERT_EQ(vfsMount(&vfsTable2D, pak.c_str(), true, "", false, false), 1);
     }
-    vfstest::VfsTempDir dir;
+    testfiles::TempDir dir;
 };
 
 const char kModuleX[] = "return {name = 'x', source = debug.getinfo(1, 'S').source}";
@@ -49,7 +49,7 @@ TEST_F(UiLayerLuaLoaderTest, RequiresFromAMountedPackage) {
 
 TEST_F(UiLayerLuaLoaderTest, RequiresFromAPlainDirectory) {
     ASSERT_TRUE(vfstest::writeFileBytes(dir / "scripts/a/b/x.lua", bytesOf(kModuleX)));
-    e2d::FileUtils::getInstance()->addSearchPath(dir.path());
+    e2d::FileUtils::getInstance()->addSearchPath(dir.pathWithSlash());
     EXPECT_EQ(eval("require('a.b.x').name, require('a.b.x').source"), "x,scripts/a/b/x.lua");
 }
 
@@ -58,7 +58,7 @@ TEST_F(UiLayerLuaLoaderTest, FilesOfThreeBytesOrFewerAreNotLoaded) {
     const char* contents[] = {"", "1", "--", "abc", "x=1 "};  // "abc" would not even compile
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(vfstest::writeFileBytes(dir / ("scripts/t" + std::to_string(i) + ".lua"), bytesOf(contents[i])));
-    e2d::FileUtils::getInstance()->addSearchPath(dir.path());
+    e2d::FileUtils::getInstance()->addSearchPath(dir.pathWithSlash());
     for (const char* name : {"t0", "t1", "t2", "t3"}) {
         const std::string error = zvtest::withoutPosition(run(std::string("require '") + name + "'"));
         EXPECT_EQ(error.rfind(std::string("module '") + name + "' not found:", 0), 0u) << error;

@@ -10,8 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,8 +17,11 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
+#include "support/TestFiles.h"
 
 namespace {
+
+using testfiles::TempDir;
 
 const std::string kZero(32, '0');
 
@@ -43,27 +44,6 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/zv_md5_XXXXXX";
-        const char* p = mkdtemp(tmpl);
-        path_ = p ? p : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Digests of files as the md5sum command reports them, upper-cased, in argument order.
 std::vector<std::string> md5sumOf(const std::vector<std::string>& files) {

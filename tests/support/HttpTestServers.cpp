@@ -22,13 +22,6 @@ namespace zvtest {
 
 namespace {
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 bool canConnect(int port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -107,25 +100,13 @@ std::string md5sumOf(const std::string& path) {
     return output.substr(0, 32);
 }
 
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // ---------------------------------------------------------------------------------------
 
-NginxTestServer::~NginxTestServer() {
-    stop();
-    if (!m_folder.empty()) rt::DeleteFileOrDirectory(m_folder);
-}
+NginxTestServer::~NginxTestServer() { stop(); }
 
 bool NginxTestServer::start() {
-    char pattern[] = "/tmp/zv_nginx_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) return false;
-    m_folder = made;
+    m_dir.reset(new testfiles::TempDir("zv_nginx"));
+    m_folder = m_dir->path();
     for (const char* sub : {"/www", "/tmp"}) rt::CreateDirectory(m_folder + sub);
     if (!makeCertificates()) {
         std::fprintf(stderr, "NginxTestServer: the certificates could not be made\n");
@@ -157,7 +138,7 @@ bool NginxTestServer::makeCertificates() {
     if (runProgram({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                     d + "/server.key", "-out", d + "/server.csr", "-subj", "/CN=127.0.0.1"}) != 0)
         return false;
-    if (!writeText(d + "/server.ext",
+    if (!testfiles::writeFileText(d + "/server.ext",
                    "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                    "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n"))
         return false;
@@ -183,7 +164,7 @@ bool NginxTestServer::writeConfig() {
       << "  server { listen 127.0.0.1:" << m_httpsPort << " ssl; root " << d << "/www;\n"
       << "    ssl_certificate " << d << "/server.crt; ssl_certificate_key " << d << "/server.key; }\n"
       << "}\n";
-    return writeText(d + "/nginx.conf", c.str());
+    return testfiles::writeFileText(d + "/nginx.conf", c.str());
 }
 
 bool NginxTestServer::launch() {
@@ -238,7 +219,7 @@ void NginxTestServer::stop() {
 
 std::string NginxTestServer::serve(const std::string& name, const std::string& bytes) {
     std::string path = m_folder + "/www/" + name;
-    return writeText(path, bytes) ? path : std::string();
+    return testfiles::writeFileText(path, bytes) ? path : std::string();
 }
 
 std::string NginxTestServer::httpUrl(const std::string& name) const {

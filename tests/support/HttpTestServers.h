@@ -11,10 +11,12 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/PythonPeerProcess.h"
+#include "support/TestFiles.h"
 
 namespace zvtest {
 
@@ -30,8 +32,6 @@ std::string patternBytes(std::size_t n);
 
 // The text md5sum prints for the file (lower case), "" when it fails.
 std::string md5sumOf(const std::string& path);
-
-std::string readWholeFile(const std::string& path);
 
 class NginxTestServer {
 public:
@@ -60,7 +60,8 @@ private:
     bool launch();
     bool waitUntilListening();
 
-    std::string m_folder;
+    std::unique_ptr<testfiles::TempDir> m_dir;
+    std::string m_folder;  // m_dir's path
     std::string m_caFile;
     int m_httpPort = 0;
     int m_httpsPort = 0;

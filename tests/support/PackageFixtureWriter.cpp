@@ -2,11 +2,8 @@
 
 #include <lz4.h>
 #include <lz4hc.h>
-#include <stdlib.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <random>
 
 namespace pkgfix {
@@ -170,40 +167,6 @@ Bytes fixtureContent(uint32_t seed, size_t size, bool noisy) {
         for (const char* p = w; *p && i < size; ++p) out[i++] = static_cast<unsigned char>(*p);
     }
     return out;
-}
-
-bool writeFileBytes(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-bool readFileBytes(const std::string& path, Bytes* bytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bytes->clear();
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
-    std::fclose(f);
-    return true;
-}
-
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zv_pkg_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (m_path != "/tmp") std::filesystem::remove_all(m_path, ec);
 }
 
 }  // namespace pkgfix

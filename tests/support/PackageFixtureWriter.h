@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 namespace pkgfix {
 
-typedef std::vector<unsigned char> Bytes;
+using testfiles::Bytes;
 
 enum class Kind { Plain, Zlib, ZlibWithLz4Bit, Lz4Block, Chunked };
 
@@ -58,23 +60,13 @@ Bytes buildArchive(const FixtureArchive& archive, FixtureLayout* layout = nullpt
 // Deterministic test content: compressible text-like bytes, or noise when `noisy`.
 Bytes fixtureContent(uint32_t seed, size_t size, bool noisy = false);
 
-bool writeFileBytes(const std::string& path, const Bytes& bytes);
-bool readFileBytes(const std::string& path, Bytes* bytes);
-bool fileExists(const std::string& path);
+// The shared temporary folder and whole-file helpers, under the names package tests use.
+using testfiles::fileExists;
+using testfiles::readFileBytes;
+using testfiles::TempDir;
+using testfiles::writeFileBytes;
 
 void putLE32(Bytes* bytes, size_t at, uint32_t value);
 uint32_t getLE32(const Bytes& bytes, size_t at);
-
-// A unique folder under /tmp, removed with its contents when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace pkgfix

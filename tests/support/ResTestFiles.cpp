@@ -1,8 +1,5 @@
 #include "ResTestFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,30 +9,6 @@
 #include "storage/res/ResRequest.h"
 
 namespace restest {
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zv_res_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    if (m_path.empty()) return;
-    std::string command = "rm -rf '" + m_path + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", m_path.c_str());
-}
-
-std::string TempDir::write(const std::string& relative, const std::string& bytes) const {
-    std::string full = m_path + "/" + relative;
-    for (std::size_t i = m_path.size() + 1; i < full.size(); ++i) {
-        if (full[i] == '/') mkdir(full.substr(0, i).c_str(), 0755);
-    }
-    FILE* f = std::fopen(full.c_str(), "wb");
-    if (!f) return std::string();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return full;
-}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

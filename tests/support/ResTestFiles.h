@@ -1,30 +1,17 @@
 #pragma once
 // Fixtures for the resource-service tests: a temporary folder with small files written by
-// the test, a wait for work finished by the service's threads, and a listener that records
-// every call it gets.
+// the test (from TestFiles), a wait for work finished by the service's threads, and a
+// listener that records every call it gets.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "storage/res/IResourceLoadListner.h"
+#include "support/TestFiles.h"
 
 namespace restest {
 
-// A unique folder under /tmp, removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    // Writes `bytes` to path()/relative (making the folders on the way); returns the full path.
-    std::string write(const std::string& relative, const std::string& bytes) const;
-
-private:
-    std::string m_path;
-};
+using testfiles::TempDir;
 
 // Polls `done` every millisecond until it is true or `timeoutMs` passed; returns `done`'s
 // last value. For work on the service's threads, which a frame-stepped test waits for

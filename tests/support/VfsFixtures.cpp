@@ -1,11 +1,8 @@
 #include "support/VfsFixtures.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +14,6 @@
 
 namespace vfstest {
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 Bytes patternBytes(std::size_t n, uint32_t seed) {
     Bytes b(n);
     uint32_t x = seed * 2654435761u + 12345u;
@@ -27,37 +22,6 @@ Bytes patternBytes(std::size_t n, uint32_t seed) {
         b[i] = static_cast<unsigned char>((x >> 16) ^ (i >> 8) ^ i);
     }
     return b;
-}
-
-VfsTempDir::VfsTempDir() {
-    char tmpl[] = "/tmp/zv_vfs_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    path_ = p ? std::string(p) + "/" : std::string("/tmp/zv_vfs_failed/");
-}
-
-VfsTempDir::~VfsTempDir() {
-    if (path_.rfind("/tmp/zv_vfs_", 0) != 0) return;
-    std::string cmd = "rm -rf '" + path_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
-}
-
-bool makeDirs(const std::string& path) {
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-    }
-    return true;
-}
-
-bool writeFileBytes(const std::string& path, const Bytes& bytes) {
-    std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && !makeDirs(path.substr(0, slash))) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 std::string keyedRelativePath(const std::string& name, const std::string& keyText) {

@@ -1,40 +1,28 @@
 #pragma once
-// Fixture writers for virtual-file-system tests and benchmarks: a temporary folder, plain
-// files, keyed-directory files written independently of the VFS code (hashed names and the
-// XOR scramble done here), and zip files standing for the application package.
+// Fixture writers for virtual-file-system tests and benchmarks: keyed-directory files written
+// independently of the VFS code (hashed names and the XOR scramble done here), zip files
+// standing for the application package, and packages. The temporary folder and plain files
+// come from TestFiles.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 struct VfsSearchPathTable;
 
 namespace vfstest {
 
-using Bytes = std::vector<unsigned char>;
+using testfiles::Bytes;
+using testfiles::bytesOf;
+using testfiles::makeDirs;
+using testfiles::readFileText;
+using testfiles::TempDir;
+using testfiles::writeFileBytes;
 
-Bytes bytesOf(const std::string& text);
 // n bytes of a pattern that differs at every offset of a chunk (so a misplaced read shows).
 Bytes patternBytes(std::size_t n, uint32_t seed = 1);
-
-// A unique folder under /tmp, removed with everything in it when the object goes.
-class VfsTempDir {
-public:
-    VfsTempDir();
-    ~VfsTempDir();
-    VfsTempDir(const VfsTempDir&) = delete;
-    VfsTempDir& operator=(const VfsTempDir&) = delete;
-    // The folder's path with a trailing '/'.
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return path_ + rel; }
-
-private:
-    std::string path_;
-};
-
-// Writes the file, creating its parent folders.
-bool writeFileBytes(const std::string& path, const Bytes& bytes);
-bool makeDirs(const std::string& path);
 
 // The on-disk name of `name` in a directory keyed by `keyText`, relative to the directory:
 // hex of (hash(name) ^ hash(keyText)) without leading zeros, its first two characters, "/",

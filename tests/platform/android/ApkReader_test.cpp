@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { apkSetPackagePath(nullptr); }
 
-    VfsTempDir dir;
+    TempDir dir;
     std::string zip;
     Bytes stored, deflated;
 };
@@ -130,7 +130,7 @@ TEST_F(ApkReaderTest, DamagedDeflatedEntryIsNotOpened) {
 }
 
 TEST(ZipArchiveTest, ListsEntriesAndReadsWithNul) {
-    VfsTempDir dir;
+    TempDir dir;
     std::string zip = dir / "z.zip";
     ASSERT_TRUE(
         writeZipFile(zip, {{"a/", {}, false}, {"a/b.txt", bytesOf("hello"), true}, {"c.txt", bytesOf("x"), false}}));

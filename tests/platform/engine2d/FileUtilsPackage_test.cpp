@@ -38,7 +38,7 @@ protected:
         std::free(bytes);
         return s;
     }
-    VfsTempDir dir;
+    TempDir dir;
     e2d::FileUtils* files = nullptr;
 };
 

@@ -25,7 +25,7 @@ std::string readEntry(e2d::ZipFile& zip, std::size_t piece, int* pieces) {
 }
 
 TEST(ZipFileTest, WalksEntriesInOrderAndReadsThemInPieces) {
-    VfsTempDir dir;
+    TempDir dir;
     Bytes big = patternBytes(300000, 7);
     ASSERT_TRUE(writeFileBytes(dir / "src/dir/a.txt", bytesOf("alpha")));
     ASSERT_TRUE(writeFileBytes(dir / "src/big.bin", big));
@@ -60,7 +60,7 @@ TEST(ZipFileTest, WalksEntriesInOrderAndReadsThemInPieces) {
 }
 
 TEST(ZipFileTest, DamagedEntryIsTold) {
-    VfsTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(writeFileBytes(dir / "src/s.txt", bytesOf("stored bytes here")));
     ASSERT_TRUE(zipfix::zipCommand(dir / "src", dir / "s.zip", {"s.txt"}, false));
     // zip stores a file this short; flip one of its bytes so only the checksum can tell.

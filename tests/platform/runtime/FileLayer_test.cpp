@@ -11,7 +11,7 @@ using namespace vfstest;
 namespace {
 
 TEST(FileLayerTest, KindsOfPathAreTold) {
-    VfsTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(writeFileBytes(dir / "f.txt", bytesOf("12345")));
     ASSERT_TRUE(makeDirs(dir / "d"));
     struct Case {
@@ -33,7 +33,7 @@ TEST(FileLayerTest, KindsOfPathAreTold) {
 }
 
 TEST(FileLayerTest, CreateDirectoryMakesOneLevel) {
-    VfsTempDir dir;
+    TempDir dir;
     EXPECT_TRUE(rt::CreateDirectory(dir / "a"));
     EXPECT_TRUE(rt::CreateDirectory(dir / "a"));  // already there
     EXPECT_FALSE(rt::CreateDirectory(dir / "x/y"));  // parent missing
@@ -42,7 +42,7 @@ TEST(FileLayerTest, CreateDirectoryMakesOneLevel) {
 }
 
 TEST(FileLayerTest, DeleteTreeRemovesLinksWithoutFollowingThem) {
-    VfsTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(writeFileBytes(dir / "outside/keep.txt", bytesOf("keep")));
     ASSERT_TRUE(writeFileBytes(dir / "tree/a/b/c.txt", bytesOf("c")));
     ASSERT_TRUE(writeFileBytes(dir / "tree/top.txt", bytesOf("t")));
@@ -57,7 +57,7 @@ TEST(FileLayerTest, DeleteTreeRemovesLinksWithoutFollowingThem) {
 }
 
 TEST(FileLayerTest, DeleteFileLeavesDirectories) {
-    VfsTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(writeFileBytes(dir / "d/f", bytesOf("f")));
     EXPECT_FALSE(rt::DeleteFile(dir / "d"));
     EXPECT_TRUE(rt::IsDirectoryCreated(dir / "d"));
@@ -66,7 +66,7 @@ TEST(FileLayerTest, DeleteFileLeavesDirectories) {
 }
 
 TEST(FileLayerTest, MoveAndWholeFileWrite) {
-    VfsTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(rt::WriteBytesToFile("hello", 5, dir / "a"));
     ASSERT_TRUE(rt::WriteBytesToFile("hi", 2, dir / "a"));  // truncates
     EXPECT_EQ(2, rt::GetFileLength(dir / "a"));

@@ -25,17 +25,6 @@ bool recordProgress(int64_t done, int64_t total, void* user) {
     return true;
 }
 
-std::string readText(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<none>";
-    std::string s;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
 // Every path below `root` (relative, directories with a trailing '/').
 void listTree(const std::string& root, const std::string& rel, std::set<std::string>* out) {
     DIR* d = opendir((root + rel).c_str());
@@ -67,7 +56,7 @@ protected:
         android::clearLog();
         g_progress.clear();
     }
-    VfsTempDir dir;
+    TempDir dir;
 };
 
 TEST_F(UnzipTest, ZipCommandArchivesWithAndWithoutDirectoryEntries) {
@@ -88,9 +77,9 @@ TEST_F(UnzipTest, ZipCommandArchivesWithAndWithoutDirectoryEntries) {
 
         // The destination without its trailing '/' still means the folder.
         EXPECT_EQ(UiFileUtils::kUnzipDone, UiFileUtils::unzip(zip.c_str(), out.c_str(), recordProgress));
-        EXPECT_EQ("alpha", readText(out + "/dir/a.txt"));
-        EXPECT_EQ("beta", readText(out + "/deep/er/b.txt"));
-        EXPECT_EQ(std::string(big.begin(), big.end()), readText(out + "/big.bin"));
+        EXPECT_EQ("alpha", readFileText(out + "/dir/a.txt"));
+        EXPECT_EQ("beta", readFileText(out + "/deep/er/b.txt"));
+        EXPECT_EQ(std::string(big.begin(), big.end()), readFileText(out + "/big.bin"));
         // An empty folder exists only as a directory entry.
         EXPECT_EQ(!noDirectoryEntries, rt::IsDirectoryCreated(out + "/empty"));
 
@@ -140,17 +129,18 @@ TEST_F(UnzipTest, ResultCodes) {
     EXPECT_EQ(UiFileUtils::kUnzipWriteError, UiFileUtils::unzip(good.c_str(), (dir / "full/").c_str(), nullptr));
 
     // 2: no archive, not an archive, an output file in the way, a destination too long.
-    EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip((dir / "none.zip").c_str(), dir.path().c_str(), nullptr));
-    EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip((dir / "notzip.zip").c_str(), dir.path().c_str(), nullptr));
+    std::string out = dir.pathWithSlash();
+    EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip((dir / "none.zip").c_str(), out.c_str(), nullptr));
+    EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip((dir / "notzip.zip").c_str(), out.c_str(), nullptr));
     ASSERT_TRUE(makeDirs(dir / "blocked/b.txt"));  // a folder where the file should go
     EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip(good.c_str(), (dir / "blocked/").c_str(), nullptr));
-    EXPECT_EQ("alpha", readText(dir / "blocked/a.txt"));  // entries before the failure stay
-    std::string longDir = dir.path() + std::string(256 - dir.path().size(), 'd');
+    EXPECT_EQ("alpha", readFileText(dir / "blocked/a.txt"));  // entries before the failure stay
+    std::string longDir = out + std::string(256 - out.size(), 'd');
     EXPECT_EQ(UiFileUtils::kUnzipOpenError, UiFileUtils::unzip(good.c_str(), longDir.c_str(), nullptr));
 
     // 3: an entry this reader cannot open; extraction stops there.
     EXPECT_EQ(UiFileUtils::kUnzipEntryError, UiFileUtils::unzip(bzip.c_str(), (dir / "bz/").c_str(), nullptr));
-    EXPECT_EQ("1", readText(dir / "bz/first.txt"));
+    EXPECT_EQ("1", readFileText(dir / "bz/first.txt"));
 }
 
 TEST_F(UnzipTest, DamagedEntryIsNotReportedAsDone) {

@@ -27,17 +27,6 @@ bool recordProgress(int64_t done, int64_t total, void*) {
     return false;  // not looked at
 }
 
-std::string readText(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<none>";
-    std::string s;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
 std::string textOf(const e2d::Data& d) {
     return d.getBytes() ? std::string(reinterpret_cast<char*>(d.getBytes()), d.getSize()) : "<null>";
 }
@@ -53,7 +42,7 @@ protected:
         apkSetPackagePath(nullptr);
         e2d::FileUtils::destroyInstance();
     }
-    VfsTempDir dir;
+    TempDir dir;
 };
 
 TEST_F(UiFileUtilsTest, CreateDirectoryWalksFromTheTop) {
@@ -77,7 +66,7 @@ TEST_F(UiFileUtilsTest, CreateDirectoryWalksFromTheTop) {
             EXPECT_TRUE(rt::IsDirectoryCreated(c.path));
         }
     }
-    EXPECT_EQ("f", readText(dir / "file"));
+    EXPECT_EQ("f", readFileText(dir / "file"));
 }
 
 TEST_F(UiFileUtilsTest, RemoveMoveAndWrite) {
@@ -89,15 +78,15 @@ TEST_F(UiFileUtilsTest, RemoveMoveAndWrite) {
     EXPECT_TRUE(UiFileUtils::removeFile((dir / "lone.txt").c_str()));
     EXPECT_FALSE(rt::IsFileCreated(dir / "lone.txt"));
     EXPECT_TRUE(UiFileUtils::moveFileOrDirectory(dir / "tree", dir / "moved"));
-    EXPECT_EQ("y", readText(dir / "moved/x/y.txt"));
+    EXPECT_EQ("y", readFileText(dir / "moved/x/y.txt"));
     EXPECT_TRUE(UiFileUtils::removeDirectory(dir / "moved"));
     EXPECT_FALSE(rt::IsDirectoryCreated(dir / "moved"));
 
     EXPECT_TRUE(UiFileUtils::writeBytesToFile("abc", 3, dir / "w1"));
-    EXPECT_EQ("abc", readText(dir / "w1"));
+    EXPECT_EQ("abc", readFileText(dir / "w1"));
     EXPECT_TRUE(UiFileUtils::writeDataToFile("defg", 4, (dir / "w2").c_str()));
     EXPECT_TRUE(UiFileUtils::writeDataToFile("h", 1, (dir / "w2").c_str()));  // truncated first
-    EXPECT_EQ("h", readText(dir / "w2"));
+    EXPECT_EQ("h", readFileText(dir / "w2"));
     EXPECT_FALSE(UiFileUtils::writeDataToFile(nullptr, 4, (dir / "w3").c_str()));
     EXPECT_FALSE(UiFileUtils::writeDataToFile("x", 0, (dir / "w3").c_str()));
     EXPECT_FALSE(rt::IsFileCreated(dir / "w3"));
@@ -120,7 +109,7 @@ TEST_F(UiFileUtilsTest, SetDataFromFileReusesABlockBigEnough) {
     ASSERT_TRUE(writeFileBytes(dir / "big.txt", bytesOf("a longer text")));
     ASSERT_TRUE(writeFileBytes(dir / "small.txt", bytesOf("short")));
     ASSERT_TRUE(writeFileBytes(dir / "empty.txt", {}));
-    e2d::FileUtils::getInstance()->setSearchPaths({dir.path()});
+    e2d::FileUtils::getInstance()->setSearchPaths({dir.pathWithSlash()});
 
     e2d::Data data;
     ASSERT_TRUE(UiFileUtils::setDataFromFile(&data, "big.txt"));
@@ -143,7 +132,7 @@ TEST_F(UiFileUtilsTest, SetDataFromFileReusesABlockBigEnough) {
 }
 
 TEST_F(UiFileUtilsTest, SetDataFromFileRefusesAPathTooLongForItsBuffer) {
-    std::string deep = dir.path();
+    std::string deep = dir.pathWithSlash();
     while (deep.size() < 200) deep += "sub_folder/";
     // Full paths of exactly 255 bytes (fits the 256-byte buffer) and of 256 (does not).
     std::string fits = std::string(255 - deep.size(), 'f');
@@ -202,7 +191,7 @@ TEST_F(UiFileUtilsTest, CopyOf9MiBReportsEachPiece) {
               UiFileUtils::copyFile((dir / "src.bin").c_str(), (dir / "dst.bin").c_str(), recordProgress));
     EXPECT_EQ((std::vector<std::pair<int64_t, int64_t>>{{4 * MiB, 9 * MiB}, {8 * MiB, 9 * MiB}, {9 * MiB, 9 * MiB}}),
               g_progress);
-    EXPECT_TRUE(readText(dir / "dst.bin") == std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(readFileText(dir / "dst.bin") == std::string(bytes.begin(), bytes.end()));
     EXPECT_TRUE(android::logContains("copyApkToDisk " + dir / "src.bin " + dir / "dst.bin"));
     EXPECT_TRUE(android::logContains("copy suc"));
 }
@@ -223,7 +212,7 @@ TEST_F(UiFileUtilsTest, CopyFailures) {
     // Onto itself: the file must keep its bytes, not be emptied by the destination's open.
     EXPECT_EQ(UiFileUtils::kCopyDone,
               UiFileUtils::copyFile((dir / "src.txt").c_str(), (dir / "./src.txt").c_str(), nullptr));
-    EXPECT_EQ("source", readText(dir / "src.txt"));
+    EXPECT_EQ("source", readFileText(dir / "src.txt"));
 }
 
 }  // namespace

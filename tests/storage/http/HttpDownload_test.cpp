@@ -157,7 +157,7 @@ TEST_F(HttpDownloadTest, AFileDownloadEndsWithTheMd5OfTheWholeFileAndReportsOnly
     Outcome outcome = download(nginx->httpUrl("twelve.bin"), target);
     ASSERT_TRUE(outcome.success);
     EXPECT_FALSE(outcome.hadData);
-    EXPECT_TRUE(zvtest::readWholeFile(target) == zvtest::readWholeFile(source));
+    EXPECT_TRUE(testfiles::readFileText(target) == testfiles::readFileText(source));
     std::string expected = zvtest::md5sumOf(target);
     ASSERT_EQ(32u, expected.size());
     EXPECT_TRUE(sameText(expected, outcome.md5)) << expected << " " << outcome.md5;
@@ -177,7 +177,7 @@ TEST_F(HttpDownloadTest, AFileOf1000BytesResumesFromByte1000) {
     std::string target = dir.write("resume.bin", mib.substr(0, 1000));
     Outcome outcome = download(nginx->httpUrl("resume.bin"), target);
     ASSERT_TRUE(outcome.success);
-    EXPECT_TRUE(zvtest::readWholeFile(target) == mib);
+    EXPECT_TRUE(testfiles::readFileText(target) == mib);
     EXPECT_TRUE(sameText(zvtest::md5sumOf(source), outcome.md5));
     std::vector<std::string> log = nginx->accessLog();
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
@@ -190,7 +190,7 @@ TEST_F(HttpDownloadTest, AServerThatIgnoresTheRangeGetsTheFileRewrittenFromTheSt
     std::string target = dir.write("norange.bin", std::string(1000, 'x'));
     Outcome outcome = download(python->url("/norange/5000"), target);
     ASSERT_TRUE(outcome.success);
-    EXPECT_TRUE(zvtest::readWholeFile(target) == zvtest::patternBytes(5000));
+    EXPECT_TRUE(testfiles::readFileText(target) == zvtest::patternBytes(5000));
     EXPECT_TRUE(sameText(zvtest::md5sumOf(target), outcome.md5));
     EXPECT_TRUE(android::logContains("ignored the range from 1000"));
 }
@@ -219,10 +219,10 @@ TEST_F(HttpDownloadTest, FailedDownloadsLeaveTheFileAsItWas) {
         EXPECT_EQ(1, outcome.calls) << c.what;
         EXPECT_FALSE(outcome.success) << c.what;
         if (c.withPrefix) {
-            EXPECT_TRUE(zvtest::readWholeFile(c.target) == prefix) << c.what;
+            EXPECT_TRUE(testfiles::readFileText(c.target) == prefix) << c.what;
         }
     }
-    EXPECT_TRUE(zvtest::readWholeFile(dir.path() + "/b.bin") == past);
+    EXPECT_TRUE(testfiles::readFileText(dir.path() + "/b.bin") == past);
     EXPECT_FALSE(requested("/missing-d.bin"));  // no transfer without a file to write
     EXPECT_TRUE(android::logContains("Failed to send http request to " + nginx->httpUrl("missing-a.bin") +
                                      ", error: HTTP response code 404"));
@@ -300,7 +300,7 @@ TEST_F(HttpDownloadTest, ASpeedLimitSlowsTheTransferAndCanBeLiftedWhileItRuns) {
     ASSERT_TRUE(pump(&lifted, 10000));
     EXPECT_TRUE(lifted.success);
     EXPECT_LT(secondsSince(begin), 6.0);
-    EXPECT_TRUE(zvtest::readWholeFile(target) == mib);
+    EXPECT_TRUE(testfiles::readFileText(target) == mib);
 }
 
 TEST_F(HttpDownloadTest, StopEndsAStalledDownloadWithoutWaitingForIt) {

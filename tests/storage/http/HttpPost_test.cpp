@@ -203,7 +203,7 @@ std::string captureStderr(const std::function<void()>& body, const std::string& 
     dup2(saved, 2);
     close(saved);
     close(file);
-    return zvtest::readWholeFile(path);
+    return testfiles::readFileText(path);
 }
 
 TEST_F(HttpPostTest, AnUploadSendsTheFileAsPartImageAndReportsTheAnswerAsItGrows) {

@@ -23,10 +23,10 @@ namespace {
 TEST(SerializedReadThreads, LoadingBesideMergesIntoTheGlobalPackage) {
     android::setLogEcho(false);
     serfix::resetTable3D();
-    vfstest::VfsTempDir tmp;
+    testfiles::TempDir tmp;
     const serfix::GameFiles game = serfix::makeGameFiles();
     // The game's files are chunked entries of the 3D table's first front slot: the global package.
-    ASSERT_TRUE(serfix::mountGameFiles(game, serfix::GamePlace::ChunkedEntry, tmp.path(), true));
+    ASSERT_TRUE(serfix::mountGameFiles(game, serfix::GamePlace::ChunkedEntry, tmp.pathWithSlash(), true));
     // A patch with one global entry (stored raw to carry the flag) and one of its own.
     {
         std::vector<unsigned char> stored;

@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override { serfix::resetTable3D(); }
 
-    vfstest::VfsTempDir tmp;
+    testfiles::TempDir tmp;
 };
 
 // ---- one game read from every place ---------------------------------------------------
@@ -63,7 +63,7 @@ class SerializedReadPlaceTest : public SerializedReadTest, public ::testing::Wit
 
 TEST_P(SerializedReadPlaceTest, OpensBothFilesAndLoadsTheSameObjects) {
     const serfix::GameFiles game = serfix::makeGameFiles();
-    ASSERT_TRUE(serfix::mountGameFiles(game, GetParam().place, tmp.path()));
+    ASSERT_TRUE(serfix::mountGameFiles(game, GetParam().place, tmp.pathWithSlash()));
     rt::PersistentManager pm(2);
     rt::ResourceManager rm;
     InstallSerializedFileReading(pm, rm);
@@ -155,7 +155,7 @@ TEST_F(SerializedReadTest, MissingFileLogsOncePerOpenAttempt) {
 }
 
 TEST_F(SerializedReadTest, LoadedStreamIsNotLoadedAgain) {
-    ASSERT_TRUE(serfix::mountGameFiles(serfix::makeGameFiles(), GamePlace::PlainFile, tmp.path()));
+    ASSERT_TRUE(serfix::mountGameFiles(serfix::makeGameFiles(), GamePlace::PlainFile, tmp.pathWithSlash()));
     rt::PersistentManager pm;
     rt::ResourceManager rm;
     InstallSerializedFileReading(pm, rm);
@@ -205,7 +205,7 @@ rt::SerializedFile* checkingOpener(const std::string& path, std::size_t cacheSiz
 }
 
 TEST_F(SerializedReadTest, EveryOpeningHoldsThePersistentManagersMutex) {
-    ASSERT_TRUE(serfix::mountGameFiles(serfix::makeGameFiles(), GamePlace::ChunkedEntry, tmp.path()));
+    ASSERT_TRUE(serfix::mountGameFiles(serfix::makeGameFiles(), GamePlace::ChunkedEntry, tmp.pathWithSlash()));
     rt::PersistentManager& pm = rt::GetPersistentManager();
     EXPECT_EQ(&rt::GetPersistentManagerMutex(), &pm.GetMutex());
     InstallSerializedFileReading();

@@ -67,23 +67,14 @@ protected:
     void SetUp() override {
         android::setLogEcho(false);
         android::clearLog();
-        e2d::FileUtils::getInstance()->setWritablePath(dir.path());
+        e2d::FileUtils::getInstance()->setWritablePath(dir.pathWithSlash());
         path = dir / "UserDefault.kv";
     }
     void TearDown() override {
         UserDefaultStore::destroyInstance();
         e2d::FileUtils::destroyInstance();
     }
-    std::string fileBytes() const {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return "<none>";
-        std::string s;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-        return s;
-    }
+    std::string fileBytes() const { return readFileText(path); }
     KvFile flushedFile() {
         UserDefaultStore::getInstance()->flush();
         KvFile f;
@@ -95,7 +86,7 @@ protected:
             if (e[0] == hashFileName(key)) return &e;
         return nullptr;
     }
-    VfsTempDir dir;
+    TempDir dir;
     std::string path;
 };
 

@@ -27,7 +27,7 @@ bool isPackageMount(int i) { return i % 4 == 2; }
 // Each mount i brings one file of its own and "shared.txt": a package for i % 4 == 2 (its
 // files zlib-packed or plain), else a directory, keyed for odd i. The first package also holds
 // a chunked entry.
-void writeMountDirs(const VfsTempDir& tmp, std::vector<std::string>& dirs) {
+void writeMountDirs(const TempDir& tmp, std::vector<std::string>& dirs) {
     for (int i = 0; i < kMounts; ++i) {
         if (isPackageMount(i)) {
             std::string pak = tmp / ("m" + std::to_string(i) + ".pak");
@@ -58,7 +58,7 @@ int mountOne(VfsSearchPathTable* t, const std::vector<std::string>& dirs, int i)
 }
 
 TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
-    VfsTempDir tmp;
+    TempDir tmp;
     std::vector<std::string> dirs;
     writeMountDirs(tmp, dirs);
     VfsTestTable table;
@@ -129,7 +129,7 @@ TEST(VfsConcurrency, OneThreadMountsWhileThreeLookUpAndRead) {
 }
 
 TEST(VfsConcurrency, TwoMountingThreadsNeverShareASlot) {
-    VfsTempDir tmp;
+    TempDir tmp;
     std::vector<std::string> dirs;
     writeMountDirs(tmp, dirs);
     VfsTestTable table;

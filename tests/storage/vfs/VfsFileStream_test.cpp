@@ -24,7 +24,7 @@ void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.label; }
 class VfsFileStreamTest : public ::testing::TestWithParam<StreamCase> {
 protected:
     static void SetUpTestSuite() {
-        tmp = new VfsTempDir();
+        tmp = new TempDir();
         content = new Bytes(patternBytes(10007, 9));
         std::string plain = *tmp / "plain/";
         std::string keyed = *tmp / "keyed/";
@@ -59,12 +59,12 @@ protected:
     }
     Bytes slice(std::size_t at, std::size_t n) const { return Bytes(content->begin() + at, content->begin() + at + n); }
 
-    static VfsTempDir* tmp;
+    static TempDir* tmp;
     static Bytes* content;
     static VfsTestTable* table;
     VfsReadStream s;
 };
-VfsTempDir* VfsFileStreamTest::tmp;
+TempDir* VfsFileStreamTest::tmp;
 Bytes* VfsFileStreamTest::content;
 VfsTestTable* VfsFileStreamTest::table;
 
@@ -123,11 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, VfsFileStreamTest,
                          [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.label); });
 
 TEST(VfsFileStream, KeyedReadAtOffsetSixUsesKeyByteTwo) {
-    VfsTempDir tmp;
+    TempDir tmp;
     Bytes plain = bytesOf("0123456789");
-    std::string path = writeKeyedFile(tmp.path(), "k.txt", "six", plain);
+    std::string path = writeKeyedFile(tmp.pathWithSlash(), "k.txt", "six", plain);
     VfsTestTable table;
-    ASSERT_EQ(vfsMount(table, tmp.path().c_str(), true, "six", false, false), 1);
+    ASSERT_EQ(vfsMount(table, tmp.pathWithSlash().c_str(), true, "six", false, false), 1);
     VfsReadStream s;
     ASSERT_TRUE(vfsOpenStream(table, "k.txt", &s));
     unsigned char c = 0;

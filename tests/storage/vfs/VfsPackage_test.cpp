@@ -21,19 +21,9 @@ using namespace vfstest;
 
 namespace {
 
-Bytes fileBytes(const std::string& path) {
-    Bytes out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return out;
-}
-
 class VfsPackageTest : public ::testing::Test {
 protected:
-    VfsTempDir tmp;
+    TempDir tmp;
     VfsTestTable table;
 };
 
@@ -129,11 +119,11 @@ TEST_F(VfsPackageTest, WritableMountCreatesAMissingArchiveOnly) {
         std::fwrite("0600", 1, 4, f);
         std::fclose(f);
     }
-    Bytes before = fileBytes(old);
+    std::string before = readFileText(old);
     android::clearLog();
     EXPECT_EQ(vfsMount(table, old.c_str(), false, "", false, false), 0);
     EXPECT_TRUE(android::logContains("cannot be opened writable"));
-    EXPECT_EQ(fileBytes(old), before);
+    EXPECT_EQ(readFileText(old), before);
     EXPECT_EQ(table.get()->frontCount.load(), 1);
     ASSERT_EQ(vfsMount(table, old.c_str(), true, "", false, false), 1);
     EXPECT_EQ(vfsReadText(table, "keep.txt"), "precious");
@@ -155,7 +145,7 @@ TEST_F(VfsPackageTest, FullTableRefusesAPackageWithoutCreatingIt) {
 }
 
 TEST(VfsGlobalPackage, IsTheFirstFrontSlotOfThe3DTableWhenItIsAPackage) {
-    VfsTempDir tmp;
+    TempDir tmp;
     EXPECT_EQ(zp::getGlobalPackage(), nullptr);
     std::string d = tmp / "dir/";
     makeDirs(d);
@@ -217,7 +207,7 @@ protected:
         return out;
     }
 
-    VfsTempDir tmp;
+    TempDir tmp;
     VfsTestTable table;
     std::string pak;
     Bytes small, exact, justOver, several, bigPlain;
@@ -358,7 +348,7 @@ TEST_F(VfsEntryStreamTest, EncodedEntriesRefuseTheReadsThatDoNotApply) {
 }
 
 TEST(VfsEntryStreamDamage, AChunkTableThatDisagreesIsNotOpenedAndTheSearchGoesOn) {
-    VfsTempDir tmp;
+    TempDir tmp;
     // A chunked entry of 0x20001 bytes needs a count of 3; this one says 2.
     Bytes stored = bytesOf("not really lz4 data");
     auto word = [&](uint32_t v) {

@@ -25,7 +25,7 @@ protected:
         for (const char* f : files) writeFileBytes(d + f, bytesOf(dirName));
         return d;
     }
-    VfsTempDir tmp;
+    TempDir tmp;
     VfsTestTable table;
 };
 
@@ -185,7 +185,7 @@ TEST_F(VfsSearchTest, AFullTableRefusesTheMountAndKeepsItsSlots) {
 
 TEST_F(VfsSearchTest, OverlongPathsAreRefusedNotCut) {
     // A directory path of 255 bytes fits, one of 256 does not.
-    std::string base = tmp.path();
+    std::string base = tmp.pathWithSlash();
     std::string fits = base + std::string(255 - base.size() - 1, 'd') + "/";
     ASSERT_EQ(fits.size(), 255u);
     std::string tooLong = base + std::string(256 - base.size() - 1, 'e') + "/";
@@ -209,7 +209,7 @@ TEST_F(VfsSearchTest, OverlongPathsAreRefusedNotCut) {
 TEST_F(VfsSearchTest, KeyTextIsNeverLogged) {
     android::clearLog();
     const char* secret = "s3cr3t-key-text";
-    std::string tooLong = tmp.path() + std::string(300, 'x') + "/";
+    std::string tooLong = tmp.pathWithSlash() + std::string(300, 'x') + "/";
     vfsMount(table, tooLong.c_str(), true, secret, false, false);
     std::string ok = dirWith("K", {});
     vfsMount(table, ok.c_str(), true, secret, true, false);
@@ -267,9 +267,9 @@ TEST(VfsProcessTables, StartEmptyAndAreDistinct) {
     EXPECT_EQ(vfsTable2D.backIndex.load(), kVfsSlotCount);
     EXPECT_EQ(vfsTable3D.frontCount.load(), 0);
     EXPECT_EQ(vfsTable3D.backIndex.load(), kVfsSlotCount);
-    VfsTempDir tmp;
+    TempDir tmp;
     writeFileBytes(tmp / "only2d.txt", bytesOf("2d"));
-    ASSERT_EQ(vfsMount(&vfsTable2D, tmp.path().c_str(), true, "", false, false), 1);
+    ASSERT_EQ(vfsMount(&vfsTable2D, tmp.pathWithSlash().c_str(), true, "", false, false), 1);
     EXPECT_EQ(vfsReadText(&vfsTable2D, "only2d.txt"), "2d");
     EXPECT_EQ(vfsReadText(&vfsTable3D, "only2d.txt"), "<none>");
     vfsInit(&vfsTable2D);
