@@ -18,6 +18,7 @@
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/package/PackageFormat.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ std::vector<unsigned char> content(uint32_t seed, size_t size) {
 }
 
 struct Fixture {
-    std::string path;
+    testfiles::TempDir dir{"zv_pkgbench"};
+    std::string path = dir / "bench.pak";
     zp::IPackage* package = nullptr;
     std::vector<std::string> names;
     std::vector<std::vector<unsigned char>> stored;  // the packed bytes of each entry
@@ -47,9 +49,6 @@ struct Fixture {
     int64_t totalBytes = 0;
 
     Fixture() {
-        char dir[] = "/tmp/zv_pkgbench_XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        path = std::string(dir) + "/bench.pak";
         zp::IPackage* p = zp::createPackage(path.c_str(), zp::kDefaultChunkSizeField, 0);
         for (int i = 0; i < kFiles; ++i) {
             size_t size = 0x100000 + size_t(i) * 0x5000;  // 8 to 9 chunks each
@@ -68,11 +67,7 @@ struct Fixture {
         package = zp::openPackage(path.c_str(), zp::kOpenReadOnly);
         if (!package) std::abort();
     }
-    ~Fixture() {
-        zp::closePackage(package);
-        std::remove(path.c_str());
-        rmdir(path.substr(0, path.rfind('/')).c_str());
-    }
+    ~Fixture() { zp::closePackage(package); }
 };
 
 Fixture& fixture() {

@@ -23,6 +23,7 @@
 #include "storage/FileNameHash.h"
 #include "storage/res/ResService.h"
 #include "storage/vfs/Vfs.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -31,33 +32,22 @@ const std::size_t kFileSize = 2048;
 
 // The files live in a folder under /tmp for the run, mounted in the 2D search table.
 struct Files {
-    std::string dir;
+    testfiles::TempDir folder{"zv_res_bench"};
+    std::string dir = folder.path();
     std::vector<std::string> names;
     std::vector<unsigned> hashes;
     bool mounted = false;
     Files() {
         android::setLogEcho(false);
-        char pattern[] = "/tmp/zv_res_bench_XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        dir = pattern;
-        mkdir((dir + "/small").c_str(), 0755);
         std::string bytes(kFileSize, 'x');
         for (int i = 0; i < kFiles; ++i) {
             std::string name = "small/file_" + std::to_string(i) + ".bin";
             bytes[0] = static_cast<char>(i);
-            FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-            if (!f) return;
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
+            if (!testfiles::writeFileText(folder / name, bytes)) return;
             names.push_back(name);
             hashes.push_back(hashFileName(name.c_str()));
         }
         mounted = vfsMount(&vfsTable2D, (dir + "/").c_str(), true, "", false, false) == 1;
-    }
-    ~Files() {
-        for (const std::string& name : names) std::remove((dir + "/" + name).c_str());
-        rmdir((dir + "/small").c_str());
-        rmdir(dir.c_str());
     }
 };
 

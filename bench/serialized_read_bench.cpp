@@ -19,6 +19,7 @@
 #include "storage/runtime/LZ4BlockFileCacherRead.h"
 #include "storage/runtime/SerializedRead.h"
 #include "storage/vfs/Vfs.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kChunk = 0x20000;
 
 struct Fixture {
-    std::string root;
+    testfiles::TempDir dir{"zv_serialized_bench"};
+    std::string root = dir.pathWithSlash();
     VfsSearchPathTable table;
 };
 Fixture* g_fx = nullptr;
@@ -48,10 +50,6 @@ std::vector<unsigned char> entryBytes() {
 
 void buildFixture() {
     g_fx = new Fixture();
-    char tmpl[] = "/tmp/zv_serialized_bench_XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) std::abort();
-    g_fx->root = std::string(dir) + "/";
     const std::string pak = g_fx->root + "big.pak";
     zp::Package* p = static_cast<zp::Package*>(zp::createPackage(pak.c_str(), zp::kDefaultChunkSizeField, 0));
     if (!p) std::abort();
@@ -70,8 +68,6 @@ void buildFixture() {
 void destroyFixture() {
     for (VfsSlot& s : g_fx->table.slots)
         if (s.package) zp::closePackage(s.package);
-    std::string cmd = "rm -rf '" + g_fx->root + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", g_fx->root.c_str());
     delete g_fx;
 }
 

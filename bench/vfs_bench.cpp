@@ -21,6 +21,7 @@
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ constexpr int kFilesPerSlot = 200;
 constexpr int kSmallFiles = 512;
 
 struct Fixture {
-    std::string root;
+    testfiles::TempDir dir{"zv_vfs_bench"};
+    std::string root = dir.pathWithSlash();
     VfsSearchPathTable lookupTable;
     VfsSearchPathTable packageReadTable;
     VfsSearchPathTable dirReadTable;
@@ -50,12 +52,7 @@ struct Fixture {
 Fixture* g_fx = nullptr;
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (!testfiles::writeFileBytes(path, bytes)) std::abort();
 }
 
 std::vector<unsigned char> someBytes(size_t n, unsigned seed) {
@@ -86,8 +83,6 @@ void writePackage(const std::string& path, const std::vector<std::pair<std::stri
 
 void buildFixture() {
     g_fx = new Fixture();
-    char tmpl[] = "/tmp/zv_vfs_bench_XXXXXX";
-    g_fx->root = std::string(mkdtemp(tmpl)) + "/";
     Fixture& fx = *g_fx;
     vfsInit(&fx.lookupTable);
     vfsInit(&fx.packageReadTable);
@@ -145,8 +140,6 @@ void destroyFixture() {
     for (VfsSearchPathTable* t : {&g_fx->lookupTable, &g_fx->packageReadTable, &g_fx->dirReadTable})
         for (VfsSlot& s : t->slots)
             if (s.package) zp::closePackage(s.package);
-    std::string cmd = "rm -rf '" + g_fx->root + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", g_fx->root.c_str());
     delete g_fx;
 }
 
