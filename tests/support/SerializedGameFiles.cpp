@@ -1,7 +1,6 @@
 #include "support/SerializedGameFiles.h"
 
 #include "platform/android/ApkReader.h"
-#include "storage/package/Package.h"
 #include "storage/vfs/Vfs.h"
 #include "support/VfsFixtures.h"
 
@@ -88,8 +87,7 @@ bool mountGameFiles(const GameFiles& game, GamePlace place, const std::string& d
 }
 
 void resetTable3D() {
-    for (VfsSlot& s : vfsTable3D.slots)
-        if (s.package) zp::closePackage(s.package);
+    vfstest::closeMountedPackages(&vfsTable3D);
     vfsInit(&vfsTable3D);
     apkSetPackagePath(nullptr);
 }

@@ -97,10 +97,12 @@ bool writeVfsPackage(const std::string& path, const std::vector<VfsPackageFile>&
 
 VfsTestTable::VfsTestTable() : table_(new VfsSearchPathTable()) { vfsInit(table_.get()); }
 
-VfsTestTable::~VfsTestTable() {
-    for (VfsSlot& s : table_->slots)
+void closeMountedPackages(VfsSearchPathTable* table) {
+    for (VfsSlot& s : table->slots)
         if (s.package) zp::closePackage(s.package);
 }
+
+VfsTestTable::~VfsTestTable() { closeMountedPackages(table_.get()); }
 
 std::string vfsReadText(VfsSearchPathTable* table, const std::string& name) {
     std::size_t size = 0;

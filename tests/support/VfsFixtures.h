@@ -57,6 +57,10 @@ constexpr int kCodecPlain = 0, kCodecZlib = 1, kCodecLz4Block = 2, kCodecLz4Chun
 // Creates the archive at `path` with the files, flushes and closes it.
 bool writeVfsPackage(const std::string& path, const std::vector<VfsPackageFile>& files);
 
+// Closes every package mounted in the table; the slots keep their (now dangling) pointers, so
+// the table is re-initialised or dropped next.
+void closeMountedPackages(VfsSearchPathTable* table);
+
 // A search table of the test's own, empty at the start; the packages mounted in it are closed
 // when it goes (the process-wide tables never close theirs).
 class VfsTestTable {
