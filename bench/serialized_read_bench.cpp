@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPackages.h"
 #include "BenchRatio.h"
 #include "platform/android/AndroidLog.h"
 #include "storage/package/Package.h"
@@ -51,23 +52,13 @@ std::vector<unsigned char> entryBytes() {
 void buildFixture() {
     g_fx = new Fixture();
     const std::string pak = g_fx->root + "big.pak";
-    zp::Package* p = static_cast<zp::Package*>(zp::createPackage(pak.c_str(), zp::kDefaultChunkSizeField, 0));
-    if (!p) std::abort();
-    const std::vector<unsigned char> data = entryBytes();
-    std::vector<unsigned char> stored;
-    uint32_t flags = 0;
-    if (!zp::encodeEntryData(data.data(), uint32_t(data.size()), zp::EntryCodec::Lz4Chunked, &stored, &flags) ||
-        !p->addPackedFile("sharedassets0.assets", 0, stored.data(), uint32_t(data.size()), flags,
-                          uint32_t(stored.size()), 1, false))
-        std::abort();
-    zp::closePackage(p);
+    bench::writePackage(pak, {{"sharedassets0.assets", entryBytes()}}, zp::EntryCodec::Lz4Chunked);
     vfsInit(&g_fx->table);
     if (vfsMount(&g_fx->table, pak.c_str(), true, "", false, false) != 1) std::abort();
 }
 
 void destroyFixture() {
-    for (VfsSlot& s : g_fx->table.slots)
-        if (s.package) zp::closePackage(s.package);
+    bench::closeMountedPackages(&g_fx->table);
     delete g_fx;
 }
 

@@ -6,6 +6,7 @@
 // Prints both ratios after the runs.
 #include <benchmark/benchmark.h>
 
+#include "BenchPackages.h"
 #include "BenchRatio.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,20 +68,6 @@ std::string keyedPath(const std::string& dir, const std::string& name, uint32_t 
     return dir + std::string(hex).substr(0, 2) + "/" + hex;
 }
 
-void writePackage(const std::string& path, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
-                  zp::EntryCodec codec) {
-    zp::Package* p = static_cast<zp::Package*>(zp::createPackage(path.c_str(), zp::kDefaultChunkSizeField, 0));
-    if (!p) std::abort();
-    for (const auto& f : files) {
-        std::vector<unsigned char> stored;
-        uint32_t flags = 0;
-        zp::encodeEntryData(f.second.data(), static_cast<uint32_t>(f.second.size()), codec, &stored, &flags);
-        p->addPackedFile(f.first.c_str(), 0, stored.data(), static_cast<uint32_t>(f.second.size()), flags,
-                         static_cast<uint32_t>(stored.size()), 1, false);
-    }
-    zp::closePackage(p);
-}
-
 void buildFixture() {
     g_fx = new Fixture();
     Fixture& fx = *g_fx;
@@ -91,14 +78,14 @@ void buildFixture() {
     // 32 slots in the order they are mounted, packages and directories interleaved.
     int slot = 0;
     for (int i = 0; i < kPackages + kPlainDirs + kKeyedDirs; ++i, ++slot) {
-        std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+        bench::PackageFiles files;
         for (int f = 0; f < kFilesPerSlot; ++f) {
             std::string name = "slot" + std::to_string(slot) + "/file" + std::to_string(f) + ".dat";
             files.emplace_back(name, someBytes(64, static_cast<unsigned>(f)));
         }
         if (i % 2 == 0) {  // a package
             std::string pak = fx.root + "p" + std::to_string(slot) + ".pak";
-            writePackage(pak, files, zp::EntryCodec::Lz4Block);
+            bench::writePackage(pak, files, zp::EntryCodec::Lz4Block);
             vfsMount(&fx.lookupTable, pak.c_str(), true, "", false, false);
             zp::Package* p = fx.lookupTable.slots[fx.lookupTable.frontCount.load() - 1].package;
             for (auto& f : files) fx.targets.push_back({f.first, p, ""});
@@ -117,7 +104,7 @@ void buildFixture() {
     }
 
     // Small files for the whole-file reads: one package, one directory, one concatenated file.
-    std::vector<std::pair<std::string, std::vector<unsigned char>>> small;
+    bench::PackageFiles small;
     std::vector<unsigned char> all;
     for (int i = 0; i < kSmallFiles; ++i) {
         std::string name = "small/s" + std::to_string(i) + ".txt";
@@ -129,7 +116,7 @@ void buildFixture() {
         small.emplace_back(name, b);
     }
     std::string pak = fx.root + "small.pak";
-    writePackage(pak, small, zp::EntryCodec::Plain);
+    bench::writePackage(pak, small, zp::EntryCodec::Plain);
     vfsMount(&fx.packageReadTable, pak.c_str(), true, "", false, false);
     vfsMount(&fx.dirReadTable, (fx.root + "smalldir/").c_str(), true, "", false, false);
     fx.concatenated = fx.root + "all.bin";
@@ -138,8 +125,7 @@ void buildFixture() {
 
 void destroyFixture() {
     for (VfsSearchPathTable* t : {&g_fx->lookupTable, &g_fx->packageReadTable, &g_fx->dirReadTable})
-        for (VfsSlot& s : t->slots)
-            if (s.package) zp::closePackage(s.package);
+        bench::closeMountedPackages(t);
     delete g_fx;
 }
 
