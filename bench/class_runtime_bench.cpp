@@ -3,6 +3,7 @@
 // Lua loop of kOps operations; the ratios at the end are times per operation.
 #include <benchmark/benchmark.h>
 
+#include "BenchLua.h"
 #include "BenchRatio.h"
 #include <lua.hpp>
 
@@ -77,28 +78,11 @@ struct Bench {
 
     void add(const std::string& name, const std::string& body) {
         std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + body + " end";
-        if (luaL_dostring(L, chunk.c_str()) != 0) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return;
-        }
-        loops[name] = luaL_ref(L, LUA_REGISTRYINDEX);
+        int ref = bench::refLuaLoop(L, name, chunk);
+        if (ref != LUA_NOREF) loops[name] = ref;
     }
 
-    void run(benchmark::State& state, const std::string& name) {
-        int ref = loops.at(name);
-        for (auto _ : state) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            if (lua_pcall(L, 0, 1, 0) != 0) {
-                state.SkipWithError(lua_tostring(L, -1));
-                lua_pop(L, 1);
-                break;
-            }
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-        state.SetItemsProcessed(state.iterations() * kOps);
-    }
+    void run(benchmark::State& state, const std::string& name) { bench::runLuaLoop(state, L, loops.at(name), kOps); }
 };
 
 Bench& bench() {

@@ -4,6 +4,7 @@
 // code outside any Lua call, where the helpers run protected.
 #include <benchmark/benchmark.h>
 
+#include "BenchLua.h"
 #include "BenchRatio.h"
 #include <lua.hpp>
 
@@ -72,27 +73,10 @@ struct Bench {
                             " return function() local v = Vector3.New(1, 2, 3) "
                             "for i = 1, N do v = f(v) if v.x > 1e6 then v = Vector3.New(1, 2, 3) end end "
                             "return v.x end";
-        if (luaL_dostring(L, chunk.c_str()) != 0) {
-            std::fprintf(stderr, "%s: %s\n", function.c_str(), lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return LUA_NOREF;
-        }
-        return luaL_ref(L, LUA_REGISTRYINDEX);
+        return bench::refLuaLoop(L, function, chunk);
     }
 
-    void runLoop(benchmark::State& state, int ref) {
-        for (auto _ : state) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            if (lua_pcall(L, 0, 1, 0) != 0) {
-                state.SkipWithError(lua_tostring(L, -1));
-                lua_pop(L, 1);
-                break;
-            }
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-        state.SetItemsProcessed(state.iterations() * kOps);
-    }
+    void runLoop(benchmark::State& state, int ref) { bench::runLuaLoop(state, L, ref, kOps); }
 
     // Push and read back from native code with no Lua call running.
     void runNative(benchmark::State& state, bool helpers) {
