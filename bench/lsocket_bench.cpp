@@ -146,59 +146,48 @@ Bench& bench() {
     return b;
 }
 
+// Runs `trip` once per iteration; a failed trip ends the benchmark.
+template <class Trip>
+void runTrips(benchmark::State& state, Trip trip) {
+    const Bench& b = bench();
+    for (auto _ : state) {
+        if (!b.ready || !trip()) {
+            state.SkipWithError("trip failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The bytes sent raw on the script's sending socket and read raw on its receiving one.
+void runRawTrips(benchmark::State& state, const std::vector<char>& bytes) {
+    Bench& b = bench();
+    std::vector<char> got(bytes.size());
+    runTrips(state, [&] {
+        return Bench::sendAll(b.clientFd, bytes) && Bench::recvAll(b.acceptedFd, got.data(), got.size());
+    });
+}
+
 void BM_PackfmtSendpack(benchmark::State& state) {
     Bench& b = bench();
     size_t size = static_cast<size_t>(state.range(0));
     b.setPayload(size);
     std::vector<char> got(Bench::outgoing(size, 0).size());
-    for (auto _ : state) {
-        if (!b.ready || !b.call(b.packSend, 1) || !Bench::recvAll(b.acceptedFd, got.data(), got.size())) {
-            state.SkipWithError("trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    runTrips(state, [&] { return b.call(b.packSend, 1) && Bench::recvAll(b.acceptedFd, got.data(), got.size()); });
 }
 
 void BM_RawSendOutgoing(benchmark::State& state) {
-    Bench& b = bench();
-    size_t size = static_cast<size_t>(state.range(0));
-    std::vector<char> bytes = Bench::outgoing(size, 1);
-    std::vector<char> got(bytes.size());
-    for (auto _ : state) {
-        if (!b.ready || !Bench::sendAll(b.clientFd, bytes) || !Bench::recvAll(b.acceptedFd, got.data(), got.size())) {
-            state.SkipWithError("trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    runRawTrips(state, Bench::outgoing(static_cast<size_t>(state.range(0)), 1));
 }
 
 void BM_RecvpackUnpackfmt(benchmark::State& state) {
     Bench& b = bench();
-    size_t size = static_cast<size_t>(state.range(0));
-    std::vector<char> bytes = Bench::incoming(size, 1);
-    for (auto _ : state) {
-        if (!b.ready || !Bench::sendAll(b.clientFd, bytes) || !b.call(b.recvUnpack, 0)) {
-            state.SkipWithError("trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<char> bytes = Bench::incoming(static_cast<size_t>(state.range(0)), 1);
+    runTrips(state, [&] { return Bench::sendAll(b.clientFd, bytes) && b.call(b.recvUnpack, 0); });
 }
 
 void BM_RawRecvIncoming(benchmark::State& state) {
-    Bench& b = bench();
-    size_t size = static_cast<size_t>(state.range(0));
-    std::vector<char> bytes = Bench::incoming(size, 1);
-    std::vector<char> got(bytes.size());
-    for (auto _ : state) {
-        if (!b.ready || !Bench::sendAll(b.clientFd, bytes) || !Bench::recvAll(b.acceptedFd, got.data(), got.size())) {
-            state.SkipWithError("trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    runRawTrips(state, Bench::incoming(static_cast<size_t>(state.range(0)), 1));
 }
 
 BENCHMARK(BM_PackfmtSendpack)->Arg(32)->Arg(1024);
