@@ -97,8 +97,10 @@ using namespace classrt;
 
 namespace {
 
-// obj[key] through the peer at the top and its metatables. Result on top when found.
-bool peerIndex(lua_State* L) {
+// self[key] (the key at 2) through the table at the top and its metatables: a raw member, or
+// the getter called with the value at `self`. Result on top when found; the chain is popped
+// when not.
+bool chainIndex(lua_State* L, int self) {
     do {
         int level = lua_gettop(L);
         lua_pushvalue(L, 2);
@@ -106,8 +108,22 @@ bool peerIndex(lua_State* L) {
         if (!lua_isnil(L, -1)) return true;
         lua_pop(L, 1);
         if (pushAccessor(L, level, 2, tolua_gettag())) {
-            lua_pushvalue(L, 1);
+            lua_pushvalue(L, self);
             lua_call(L, 1, 1);
+            return true;
+        }
+    } while (nextLevel(L));
+    return false;
+}
+
+// self[key] = value (key at 2, value at 3) through the setter of the first level from the
+// table at the top that has one; false (the chain popped) when none has.
+bool chainSet(lua_State* L, int self) {
+    do {
+        if (pushAccessor(L, lua_gettop(L), 2, tolua_settag())) {
+            lua_pushvalue(L, self);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
             return true;
         }
     } while (nextLevel(L));
@@ -129,17 +145,19 @@ int tolua_class_index(lua_State* L) {
     if (type == LUA_TUSERDATA) {
         lua_getfenv(L, 1);
         if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-            if (peerIndex(L)) return 1;
+            if (chainIndex(L, 1)) return 1;
         } else {
             lua_pop(L, 1);
         }
         if (lua_getmetatable(L, 1)) {
-            bool numeric = lua_type(L, 2) == LUA_TNUMBER;
-            do {
-                int level = lua_gettop(L);
-                if (numeric) {
+            if (lua_type(L, 2) != LUA_TNUMBER) {
+                if (chainIndex(L, 1)) return 1;
+            } else {
+                // Numeric keys are read through the first indexer up the chain, never as
+                // members.
+                do {
                     lua_pushliteral(L, ".geti");
-                    lua_rawget(L, level);
+                    lua_rawget(L, -2);
                     if (lua_isfunction(L, -1)) {
                         lua_pushvalue(L, 1);
                         lua_pushvalue(L, 2);
@@ -147,18 +165,8 @@ int tolua_class_index(lua_State* L) {
                         return 1;
                     }
                     lua_pop(L, 1);
-                    continue;
-                }
-                lua_pushvalue(L, 2);
-                lua_rawget(L, level);
-                if (!lua_isnil(L, -1)) return 1;
-                lua_pop(L, 1);
-                if (pushAccessor(L, level, 2, tolua_gettag())) {
-                    lua_pushvalue(L, 1);
-                    lua_call(L, 1, 1);
-                    return 1;
-                }
-            } while (nextLevel(L));
+                } while (nextLevel(L));
+            }
         }
         if (isReleasedIndex(L, 1)) {
             return luaL_error(L, "attemp to index %s on a nil value", keyText(L, 2));
@@ -241,14 +249,7 @@ int tolua_class_newindex(lua_State* L) {
             }
             return 0;
         }
-        do {
-            if (pushAccessor(L, lua_gettop(L), 2, tolua_settag())) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 3);
-                lua_call(L, 2, 0);
-                return 0;
-            }
-        } while (nextLevel(L));
+        if (chainSet(L, 1)) return 0;
     }
     if (type == LUA_TUSERDATA && isReleasedIndex(L, 1)) {
         return luaL_error(L, "attemp to index %s on a nil value", keyText(L, 2));
@@ -342,20 +343,7 @@ int tolua_vptr_index(lua_State* L) {
     pushBaseKey(L);
     lua_rawget(L, 1);
     int object = lua_gettop(L);
-    if (lua_getmetatable(L, object)) {
-        do {
-            int level = lua_gettop(L);
-            lua_pushvalue(L, 2);
-            lua_rawget(L, level);
-            if (!lua_isnil(L, -1)) return 1;
-            lua_pop(L, 1);
-            if (pushAccessor(L, level, 2, tolua_gettag())) {
-                lua_pushvalue(L, object);
-                lua_call(L, 1, 1);
-                return 1;
-            }
-        } while (nextLevel(L));
-    }
+    if (lua_getmetatable(L, object) && chainIndex(L, object)) return 1;
     lua_pushnil(L);
     return 1;
 }
@@ -364,15 +352,6 @@ int tolua_vptr_newindex(lua_State* L) {
     pushBaseKey(L);
     lua_rawget(L, 1);
     int object = lua_gettop(L);
-    if (lua_getmetatable(L, object)) {
-        do {
-            if (pushAccessor(L, lua_gettop(L), 2, tolua_settag())) {
-                lua_pushvalue(L, object);
-                lua_pushvalue(L, 3);
-                lua_call(L, 2, 0);
-                return 0;
-            }
-        } while (nextLevel(L));
-    }
+    if (lua_getmetatable(L, object)) chainSet(L, object);
     return 0;
 }
