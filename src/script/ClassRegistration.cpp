@@ -32,6 +32,16 @@ void setEvent(lua_State* L, int table, const char* key, lua_CFunction f) {
     rawsetField(L, table, key);
 }
 
+// Tags the table at `table` as one the runtime made and gives it its full name.
+void markAsOurs(lua_State* L, int table, const std::string& full) {
+    table = absIndex(L, table);
+    pushTagKey(L);
+    lua_pushinteger(L, 1);
+    lua_rawset(L, table);
+    lua_pushlstring(L, full.data(), full.size());
+    rawsetField(L, table, ".name");
+}
+
 void recordLoaded(lua_State* L, const std::string& name, int value) {
     value = absIndex(L, value);
     lua_rawgeti(L, LUA_REGISTRYINDEX, tolua_slot::kLoaded);
@@ -200,11 +210,7 @@ int tolua_beginclass(lua_State* L, const char* name, int baseRef, int ref) {
         }
     }
     recordLoaded(L, full, classTable);
-    pushTagKey(L);
-    lua_pushinteger(L, 1);
-    lua_rawset(L, meta);
-    lua_pushlstring(L, full.data(), full.size());
-    rawsetField(L, meta, ".name");
+    markAsOurs(L, meta, full);
     lua_pushinteger(L, ref);
     rawsetField(L, meta, ".ref");
     setEvent(L, meta, "__call", tolua_class_call);
@@ -223,11 +229,7 @@ int tolua_beginenum(lua_State* L, const char* name) {
     int meta = lua_gettop(L);
     lua_pushvalue(L, meta);
     int ref = toluaL_ref(L);
-    pushTagKey(L);
-    lua_pushinteger(L, 1);
-    lua_rawset(L, meta);
-    lua_pushlstring(L, full.data(), full.size());
-    rawsetField(L, meta, ".name");
+    markAsOurs(L, meta, full);
     setEvent(L, meta, "__index", tolua_enum_index);
     setEvent(L, meta, "__newindex", tolua_enum_newindex);
     return ref;
@@ -241,11 +243,7 @@ void tolua_beginstaticclass(lua_State* L, const char* name) {
     lua_newtable(L);
     int table = lua_gettop(L);
     recordLoaded(L, full, table);
-    pushTagKey(L);
-    lua_pushinteger(L, 1);
-    lua_rawset(L, table);
-    lua_pushlstring(L, full.data(), full.size());
-    rawsetField(L, table, ".name");
+    markAsOurs(L, table, full);
     setEvent(L, table, "__index", tolua_static_index);
     setEvent(L, table, "__newindex", tolua_static_newindex);
 }
