@@ -71,18 +71,23 @@ unsigned ResObjManager::PrepareLoad(const char* name, ResObj** out, unsigned cha
     return id;
 }
 
+bool ResObjManager::ListenOrDefer(unsigned id, UiResourceProtocol* user, ResObj* object) {
+    int state = object->GetLoadState();
+    if (state == kResStateReady || state == kResStateFailed) {
+        // Told from the next update, never from inside the call that asked.
+        m_deferred[id] = DeferredListener{user, object->GetHandle(), object};
+        return false;
+    }
+    object->AddLoadedListner(id, user);
+    return true;
+}
+
 unsigned ResObjManager::AsyncLoad(const char* name, UiResourceProtocol* user, ResObj** out, unsigned char priority,
                                   unsigned userValue, bool flag) {
     ResObj* object = nullptr;
     unsigned id = PrepareLoad(name, out, priority, userValue, flag, object);
-    if (!object) return id;
+    if (!object || !ListenOrDefer(id, user, object)) return id;
     int state = object->GetLoadState();
-    if (state == kResStateReady || state == kResStateFailed) {
-        // Told from the next update, never from inside this call.
-        m_deferred[id] = DeferredListener{user, object->GetHandle(), object};
-        return id;
-    }
-    object->AddLoadedListner(id, user);
     if (state == kResStateNone)
         object->PrepareResAsync();
     else if (state == kResStatePrepared)
@@ -94,13 +99,8 @@ unsigned ResObjManager::AsyncPresent(const void* bytes, uint64_t size, const cha
                                      ResObj** out, unsigned char priority, unsigned userValue, bool flag) {
     ResObj* object = nullptr;
     unsigned id = PrepareLoad(name, out, priority, userValue, flag, object);
-    if (!object) return id;
+    if (!object || !ListenOrDefer(id, user, object)) return id;
     int state = object->GetLoadState();
-    if (state == kResStateReady || state == kResStateFailed) {
-        m_deferred[id] = DeferredListener{user, object->GetHandle(), object};
-        return id;
-    }
-    object->AddLoadedListner(id, user);
     if (state == kResStateNone) {
         ResLoadInfo info;
         info.type = 0;

@@ -79,6 +79,9 @@ protected:
 
     unsigned PrepareLoad(const char* name, ResObj** out, unsigned char priority,
                          unsigned userValue, bool flag, ResObj*& object);
+    // A ready or failed object is told to `user` from the next update (false); any other
+    // gets `user` as its listener for request `id` now (true).
+    bool ListenOrDefer(unsigned id, UiResourceProtocol* user, ResObj* object);
     // Unloads (or depresents) and removes an unreferenced registered object.
     void ReleaseUnreferenced(unsigned hash, ResObj* object);
     void ProcessFastQueue();
