@@ -53,6 +53,11 @@ int closeSocket(LSocket* s);
 // Pushes nil and text, returns 2: the error result of every socket call.
 int pushError(lua_State* L, const char* text);
 int pushErrno(lua_State* L, int error);
+// A call that failed with errno: false when it would have blocked, else nil and the error.
+int pushFailure(lua_State* L);
+// A receive that got no bytes (`got` 0 or below): nil at the end of the stream, else as
+// pushFailure.
+int pushNothingReceived(lua_State* L, ssize_t got);
 // Formats at most 511 characters and hands them to the Lua global `log`; without one,
 // the text goes to the Android log.
 void logf(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));

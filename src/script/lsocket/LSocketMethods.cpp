@@ -16,8 +16,6 @@ namespace lsock {
 
 namespace {
 
-bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
 int pushFalse(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
@@ -36,7 +34,7 @@ int acceptLua(lua_State* L) {
     do {
         fd = accept4(s->fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return wouldBlock(errno) ? pushFalse(L) : pushErrno(L, errno);
+    if (fd < 0) return pushFailure(L);
     LSocket* accepted = newSocket(L);
     if (!accepted) {
         ::close(fd);
@@ -51,10 +49,11 @@ int acceptLua(lua_State* L) {
     return 3;
 }
 
-// A receive buffer for up to `wanted` bytes. Large requests are cut to what the kernel
-// holds (never below 64 KiB), since a receive cannot return more than that: recv(4 GiB)
-// must not try to allocate 4 GiB. Null when even that cannot be had.
-std::unique_ptr<char[]> receiveBuffer(int fd, size_t wanted, size_t* size) {
+// A receive buffer for up to `wanted` bytes, and in *readSize how many to ask for. Large
+// requests are cut to what the kernel holds (never below 64 KiB), since a receive cannot
+// return more than that: recv(4 GiB) must not try to allocate 4 GiB. Null when even that
+// cannot be had.
+std::unique_ptr<char[]> receiveBuffer(int fd, size_t wanted, size_t* readSize) {
     constexpr size_t kFloor = 65536;
     size_t n = wanted;
     if (n > kFloor) {
@@ -65,7 +64,7 @@ std::unique_ptr<char[]> receiveBuffer(int fd, size_t wanted, size_t* size) {
         }
     }
     if (n == 0) n = 1;
-    *size = n;
+    *readSize = wanted < n ? wanted : n;
     return std::unique_ptr<char[]>(new (std::nothrow) char[n]);
 }
 
@@ -77,49 +76,34 @@ size_t checkSize(lua_State* L, const char* name, lua_Number defaultSize) {
 
 int recvLua(lua_State* L) {
     LSocket* s = checkSocket(L, 1);
-    size_t wanted = checkSize(L, "recv", 1024);
     size_t size = 0;
-    std::unique_ptr<char[]> buffer = receiveBuffer(s->fd, wanted, &size);
+    std::unique_ptr<char[]> buffer = receiveBuffer(s->fd, checkSize(L, "recv", 1024), &size);
     if (!buffer) return pushError(L, "not enough memory");
     ssize_t got;
     do {
-        got = ::recv(s->fd, buffer.get(), wanted < size ? wanted : size, 0);
+        got = ::recv(s->fd, buffer.get(), size, 0);
     } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        lua_pushlstring(L, buffer.get(), static_cast<size_t>(got));
-        return 1;
-    }
-    if (got == 0) {
-        lua_pushnil(L);
-        return 1;
-    }
-    return wouldBlock(errno) ? pushFalse(L) : pushErrno(L, errno);
+    if (got <= 0) return pushNothingReceived(L, got);
+    lua_pushlstring(L, buffer.get(), static_cast<size_t>(got));
+    return 1;
 }
 
 int recvfromLua(lua_State* L) {
     LSocket* s = checkSocket(L, 1);
-    size_t wanted = checkSize(L, "recvfrom", 4096);
     size_t size = 0;
-    std::unique_ptr<char[]> buffer = receiveBuffer(s->fd, wanted, &size);
+    std::unique_ptr<char[]> buffer = receiveBuffer(s->fd, checkSize(L, "recvfrom", 4096), &size);
     if (!buffer) return pushError(L, "not enough memory");
     sockaddr_storage from;
     socklen_t length;
     ssize_t got;
     do {
         length = sizeof from;
-        got = ::recvfrom(s->fd, buffer.get(), wanted < size ? wanted : size, 0, reinterpret_cast<sockaddr*>(&from),
-                         &length);
+        got = ::recvfrom(s->fd, buffer.get(), size, 0, reinterpret_cast<sockaddr*>(&from), &length);
     } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        lua_pushlstring(L, buffer.get(), static_cast<size_t>(got));
-        pushAddressAndPort(L, reinterpret_cast<sockaddr*>(&from), length);
-        return 3;
-    }
-    if (got == 0) {
-        lua_pushnil(L);
-        return 1;
-    }
-    return wouldBlock(errno) ? pushFalse(L) : pushErrno(L, errno);
+    if (got <= 0) return pushNothingReceived(L, got);
+    lua_pushlstring(L, buffer.get(), static_cast<size_t>(got));
+    pushAddressAndPort(L, reinterpret_cast<sockaddr*>(&from), length);
+    return 3;
 }
 
 int answerSend(lua_State* L, ssize_t sent) {
@@ -127,7 +111,7 @@ int answerSend(lua_State* L, ssize_t sent) {
         lua_pushinteger(L, static_cast<lua_Integer>(sent));
         return 1;
     }
-    return wouldBlock(errno) ? pushFalse(L) : pushErrno(L, errno);
+    return pushFailure(L);
 }
 
 int sendLua(lua_State* L) {

@@ -93,6 +93,23 @@ LSocket* openSocket(lua_State* L, const SocketAddress& address, int socktype, Ki
     return s;
 }
 
+// A socket of `kind` for the address text and port (`local`: a unix-domain name), opened
+// for connecting or, when `passive`, for binding; the parsed address in *address. Null with
+// (nil, message) pushed when the address is refused or the system refuses the socket.
+LSocket* openForAddress(lua_State* L, Kind kind, const char* text, size_t length, bool local, int port, bool passive,
+                        SocketAddress* address) {
+    if (local && kind == kMcast) {
+        pushError(L, "multicast not available for unix domain sockets.");
+        return nullptr;
+    }
+    int socktype = kind == kTcp ? SOCK_STREAM : SOCK_DGRAM;
+    if (const char* error = makeAddress(text, length, port, socktype, passive, AF_UNSPEC, address)) {
+        pushError(L, error);
+        return nullptr;
+    }
+    return openSocket(L, *address, socktype, kind);
+}
+
 int connectLua(lua_State* L) {
     int arg = 1;
     Kind kind = readKind(L, &arg);
@@ -105,13 +122,8 @@ int connectLua(lua_State* L) {
         if (!readPort(L, arg + 1, &port)) return pushError(L, "invalid port");
         ttl = static_cast<int>(luaL_optinteger(L, arg + 2, 1));
     }
-    if (local && kind == kMcast) return pushError(L, "multicast not available for unix domain sockets.");
-    int socktype = kind == kTcp ? SOCK_STREAM : SOCK_DGRAM;
     SocketAddress address;
-    if (const char* error = makeAddress(text, length, port, socktype, false, AF_UNSPEC, &address)) {
-        return pushError(L, error);
-    }
-    LSocket* s = openSocket(L, address, socktype, kind);
+    LSocket* s = openForAddress(L, kind, text, length, local, port, false, &address);
     if (!s) return 2;
     if (s->mcast) {
         setFlag(s->fd, SOL_SOCKET, SO_BROADCAST, 1);
@@ -124,7 +136,7 @@ int connectLua(lua_State* L) {
         rc = ::connect(s->fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length);
     } while (rc < 0 && errno == EINTR);
     if (rc < 0 && errno != EINPROGRESS) return failWith(L, s, errno);
-    if (socktype == SOCK_STREAM && address.family != AF_UNIX) setFlag(s->fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (s->type == SOCK_STREAM && address.family != AF_UNIX) setFlag(s->fd, IPPROTO_TCP, TCP_NODELAY, 1);
     setFlag(s->fd, SOL_SOCKET, SO_RCVBUF, 65536);
     return 1;
 }
@@ -142,13 +154,8 @@ int bindLua(lua_State* L) {
         ++arg;
     }
     int backlog = static_cast<int>(luaL_optinteger(L, arg, 5));
-    if (local && kind == kMcast) return pushError(L, "multicast not available for unix domain sockets.");
-    int socktype = kind == kTcp ? SOCK_STREAM : SOCK_DGRAM;
     SocketAddress address;
-    if (const char* error = makeAddress(text, length, port, socktype, true, AF_UNSPEC, &address)) {
-        return pushError(L, error);
-    }
-    LSocket* s = openSocket(L, address, socktype, kind);
+    LSocket* s = openForAddress(L, kind, text, length, local, port, true, &address);
     if (!s) return 2;
     if (s->mcast) setFlag(s->fd, SOL_SOCKET, SO_BROADCAST, 1);
     if (::bind(s->fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) < 0) {
@@ -169,7 +176,7 @@ int bindLua(lua_State* L) {
         }
         if (rc < 0) return failWith(L, s, errno);
     }
-    if (socktype == SOCK_STREAM) {
+    if (s->type == SOCK_STREAM) {
         if (listen(s->fd, backlog) < 0) return failWith(L, s, errno);
         s->listening = 1;
     }
@@ -355,6 +362,20 @@ int pushError(lua_State* L, const char* text) {
 }
 
 int pushErrno(lua_State* L, int error) { return pushError(L, std::strerror(error)); }
+
+int pushFailure(lua_State* L) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    return pushErrno(L, errno);
+}
+
+int pushNothingReceived(lua_State* L, ssize_t got) {
+    if (got < 0) return pushFailure(L);
+    lua_pushnil(L);
+    return 1;
+}
 
 void logf(lua_State* L, const char* format, ...) {
     char text[512];

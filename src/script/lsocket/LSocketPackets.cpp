@@ -256,20 +256,10 @@ int recvpackLua(lua_State* L) {
     do {
         got = ::recv(s->fd, s->recvBuf + s->recvHeld, kBufferSize - static_cast<size_t>(s->recvHeld), 0);
     } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        s->recvHeld += static_cast<int>(got);
-        lua_pushboolean(L, 1);
-        return 1;
-    }
-    if (got == 0) {
-        lua_pushnil(L);
-        return 1;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        lua_pushboolean(L, 0);
-        return 1;
-    }
-    return pushErrno(L, errno);
+    if (got <= 0) return pushNothingReceived(L, got);
+    s->recvHeld += static_cast<int>(got);
+    lua_pushboolean(L, 1);
+    return 1;
 }
 
 int unpackcmdLua(lua_State* L) {
