@@ -345,16 +345,20 @@ void Package::dropDeletedEntries() {
     buildIndex();
 }
 
-void Package::commitLiveRanges() {
-    m_committed.clear();
+void Package::appendLiveRanges(std::vector<Range>* out) const {
     uint32_t count = entryCount();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t packed = field(i, kEntryPackedSize);
         if (isLive(i) && packed) {
             uint64_t begin = field(i, kEntryDataOffset);
-            m_committed.push_back(Range{begin, begin + packed});
+            out->push_back(Range{begin, begin + packed});
         }
     }
+}
+
+void Package::commitLiveRanges() {
+    m_committed.clear();
+    appendLiveRanges(&m_committed);
 }
 
 uint64_t Package::tablesEnd() const { return uint64_t(m_header.nameBlockOffset) + m_header.nameBlockStoredSize; }
@@ -364,14 +368,7 @@ uint64_t Package::tablesEnd() const { return uint64_t(m_header.nameBlockOffset) 
 // those tables themselves. Without a gap the data goes after the last of them.
 bool Package::placeData(uint32_t packedSize, uint64_t* offsetOut) const {
     std::vector<Range> occupied(m_committed);
-    uint32_t count = entryCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t packed = field(i, kEntryPackedSize);
-        if (isLive(i) && packed) {
-            uint64_t begin = field(i, kEntryDataOffset);
-            occupied.push_back(Range{begin, begin + packed});
-        }
-    }
+    appendLiveRanges(&occupied);
     if (m_header.entryTableStoredSize || m_header.nameBlockStoredSize)
         occupied.push_back(Range{m_header.entryTableOffset, tablesEnd()});
     std::sort(occupied.begin(), occupied.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });

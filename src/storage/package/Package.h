@@ -107,6 +107,8 @@ private:
     void insertEntry(uint32_t position, const unsigned char* entry, const std::string& name);
     void dropDeletedEntries();
     void commitLiveRanges();
+    // Adds the data range of every live entry that has data.
+    void appendLiveRanges(std::vector<Range>* out) const;
 
     bool writeAt(FILE* file, uint64_t offset, const void* bytes, size_t size);
     bool readAt(FILE* file, uint64_t offset, void* bytes, size_t size);
