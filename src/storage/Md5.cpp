@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/android/AndroidLog.h"
+#include "storage/LittleEndian.h"
 
 namespace {
 
@@ -22,20 +23,9 @@ inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
     a += f(b, c, d) + (x) + (t);         \
     a = rotl(a, s) + b
 
-inline uint32_t loadLE(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void storeLE(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
-
 void transform(uint32_t state[4], const unsigned char block[64]) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = loadLE(block + 4 * i);
+    for (int i = 0; i < 16; ++i) x[i] = loadLE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     MD5_STEP(F, a, b, c, d, x[0], 7, 0xd76aa478);
@@ -189,8 +179,8 @@ void MD5Update(MD5_CTX* ctx, const unsigned char* input, std::size_t inputLen) {
 
 void MD5Final(unsigned char digest[16], MD5_CTX* ctx) {
     unsigned char bits[8];
-    storeLE(bits, ctx->count[0]);
-    storeLE(bits + 4, ctx->count[1]);
+    storeLE32(bits, ctx->count[0]);
+    storeLE32(bits + 4, ctx->count[1]);
 
     static const unsigned char padding[64] = {0x80};
     const std::size_t index = (ctx->count[0] >> 3) & 0x3F;
@@ -198,7 +188,7 @@ void MD5Final(unsigned char digest[16], MD5_CTX* ctx) {
     MD5Update(ctx, padding, padLen);
     MD5Update(ctx, bits, 8);
 
-    for (int i = 0; i < 4; ++i) storeLE(digest + 4 * i, ctx->state[i]);
+    for (int i = 0; i < 4; ++i) storeLE32(digest + 4 * i, ctx->state[i]);
     std::memset(ctx, 0, sizeof *ctx);
 }
 

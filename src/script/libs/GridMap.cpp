@@ -4,20 +4,21 @@
 #include <cstring>
 
 #include "script/libs/NumberConversion.h"
+#include "storage/LittleEndian.h"
 
 namespace gridmap {
 
 namespace {
 
 int32_t readI32(const unsigned char* p) {
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    uint32_t v = loadLE32(p);
     int32_t out;
     std::memcpy(&out, &v, sizeof out);
     return out;
 }
 
 float readF32(const unsigned char* p) {
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    uint32_t v = loadLE32(p);
     float out;
     std::memcpy(&out, &v, sizeof out);
     return out;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/LittleEndian.h"
+
 namespace zp {
 
 // Header signs: archives this system writes carry "KAPY"; "ZPAK" is read as well.
@@ -32,15 +34,8 @@ constexpr uint32_t kEntryCodecBits = kEntryZlib | kEntryLz4Block | kEntryLz4Chun
 constexpr uint32_t kOpenReadOnly = 0x1;
 constexpr uint32_t kOpenNoNames = 0x2;
 
-inline uint32_t loadLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void storeLE32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
+using ::loadLE32;
+using ::storeLE32;
 
 // The 64-byte header, field by field in disk order.
 struct PackageHeader {

@@ -9,6 +9,7 @@
 #include "platform/engine2d/DebugLog.h"
 #include "platform/engine2d/FileUtils.h"
 #include "storage/FileNameHash.h"
+#include "storage/LittleEndian.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ const uint64_t kMaxDataBlock = 0x7FFFFFFF;
 
 UserDefaultStore* s_instance = nullptr;
 std::string s_path;
-
-uint32_t readU32(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void putU32(std::vector<unsigned char>& out, uint32_t v) {
     out.push_back(static_cast<unsigned char>(v));
@@ -114,7 +111,7 @@ bool UserDefaultStore::readAll() {
 
     unsigned char word[4];
     if (fileLength < 8 || std::fread(word, 1, 4, m_file) != 4) return false;
-    int32_t count = static_cast<int32_t>(readU32(word));
+    int32_t count = static_cast<int32_t>(loadLE32(word));
     if (count < 0 || 8 + kEntrySize * uint64_t(count) > fileLength) return false;
     if (count > 0) {
         std::vector<unsigned char> raw(kEntrySize * std::size_t(count));
@@ -122,13 +119,13 @@ bool UserDefaultStore::readAll() {
         m_entries.resize(std::size_t(count));
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             const unsigned char* p = raw.data() + i * kEntrySize;
-            m_entries[i] = Entry{readU32(p), readU32(p + 4), readU32(p + 8)};
+            m_entries[i] = Entry{loadLE32(p), loadLE32(p + 4), loadLE32(p + 8)};
         }
         std::stable_sort(m_entries.begin(), m_entries.end(),
                          [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
     }
     if (std::fread(word, 1, 4, m_file) != 4) return false;
-    int32_t length = static_cast<int32_t>(readU32(word));
+    int32_t length = static_cast<int32_t>(loadLE32(word));
     if (length < 0 || 8 + kEntrySize * uint64_t(count) + uint64_t(length) > fileLength) return false;
     if (length > 0) {
         m_data.resize(std::size_t(length));
