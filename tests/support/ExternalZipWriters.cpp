@@ -50,4 +50,19 @@ bool pythonZip(const std::string& zipPath, const std::vector<PyZipEntry>& entrie
     return std::system(cmd.c_str()) == 0;
 }
 
+bool spoilStoredText(const std::string& zipPath, const std::string& storedText) {
+    std::FILE* f = std::fopen(zipPath.c_str(), "r+b");
+    if (!f) return false;
+    std::string all(4096, '\0');
+    all.resize(std::fread(&all[0], 1, all.size(), f));
+    std::size_t at = all.find(storedText);
+    bool found = at != std::string::npos;
+    if (found) {
+        std::fseek(f, static_cast<long>(at), SEEK_SET);
+        std::fputc('S', f);
+    }
+    std::fclose(f);
+    return found;
+}
+
 }  // namespace zipfix

@@ -20,4 +20,9 @@ struct PyZipEntry {
 // Writes the zip with /usr/bin/python3's zipfile, entries in order.
 bool pythonZip(const std::string& zipPath, const std::vector<PyZipEntry>& entries);
 
+// Damages an entry stored without compression: the first byte of `storedText`, found in the
+// first 4 KiB of the zip, becomes 'S', so only the entry's checksum can tell. False when the
+// zip cannot be opened or the text is not there.
+bool spoilStoredText(const std::string& zipPath, const std::string& storedText);
+
 }  // namespace zipfix

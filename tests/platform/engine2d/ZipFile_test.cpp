@@ -64,15 +64,7 @@ TEST(ZipFileTest, DamagedEntryIsTold) {
     ASSERT_TRUE(writeFileBytes(dir / "src/s.txt", bytesOf("stored bytes here")));
     ASSERT_TRUE(zipfix::zipCommand(dir / "src", dir / "s.zip", {"s.txt"}, false));
     // zip stores a file this short; flip one of its bytes so only the checksum can tell.
-    std::FILE* f = std::fopen((dir / "s.zip").c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    std::string all(4096, '\0');
-    all.resize(std::fread(&all[0], 1, all.size(), f));
-    std::size_t at = all.find("stored bytes here");
-    ASSERT_NE(std::string::npos, at);
-    std::fseek(f, static_cast<long>(at), SEEK_SET);
-    std::fputc('S', f);
-    std::fclose(f);
+    ASSERT_TRUE(zipfix::spoilStoredText(dir / "s.zip", "stored bytes here"));
 
     e2d::ZipFile zip;
     ASSERT_TRUE(zip.open(dir / "s.zip"));

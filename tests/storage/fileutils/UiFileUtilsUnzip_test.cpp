@@ -146,15 +146,7 @@ TEST_F(UnzipTest, ResultCodes) {
 TEST_F(UnzipTest, DamagedEntryIsNotReportedAsDone) {
     std::string zip = dir / "stored.zip";
     ASSERT_TRUE(zipfix::pythonZip(zip, {{"s.txt", "stored bytes here", "ZIP_STORED"}}));
-    std::FILE* f = std::fopen(zip.c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    std::string all(4096, '\0');
-    all.resize(std::fread(&all[0], 1, all.size(), f));
-    std::size_t at = all.find("stored bytes here");
-    ASSERT_NE(std::string::npos, at);
-    std::fseek(f, static_cast<long>(at), SEEK_SET);
-    std::fputc('S', f);
-    std::fclose(f);
+    ASSERT_TRUE(zipfix::spoilStoredText(zip, "stored bytes here"));
     EXPECT_EQ(UiFileUtils::kUnzipEntryError, UiFileUtils::unzip(zip.c_str(), (dir / "out/").c_str(), nullptr));
 }
 
