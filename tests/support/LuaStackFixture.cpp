@@ -64,43 +64,6 @@ void registerTestClasses(lua_State* L) {
     if (g_lua3dType) (*g_lua3dType)[TestGameObject::kClassID] = "ZVNEngine.GameObject";
 }
 
-std::string luaRunError(lua_State* L, const std::string& chunk) {
-    const int top = lua_gettop(L);
-    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test");
-    if (status == 0) status = lua_pcall(L, 0, 0, 0);
-    std::string error;
-    if (status != 0) {
-        const char* text = lua_tostring(L, -1);
-        error = text ? text : "(error object is not a string)";
-    }
-    lua_settop(L, top);
-    return error;
-}
-
-std::string luaEval(lua_State* L, const std::string& expression) {
-    const int top = lua_gettop(L);
-    const std::string chunk = "return " + expression;
-    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=eval");
-    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    std::string out;
-    if (status != 0) {
-        const char* text = lua_tostring(L, -1);
-        out = std::string("error: ") + (text ? text : "(not a string)");
-    } else {
-        for (int i = top + 1; i <= lua_gettop(L); ++i) {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, i);
-            lua_call(L, 1, 1);
-            if (i > top + 1) out += ",";
-            const char* text = lua_tostring(L, -1);
-            out += text ? text : "?";
-            lua_pop(L, 1);
-        }
-    }
-    lua_settop(L, top);
-    return out;
-}
-
 void LuaStackTest::SetUp() {
     android::setLogEcho(false);
     android::clearLog();

@@ -16,6 +16,7 @@
 #include "platform/engine2d/Ref.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/TrackedReferenceBase.h"
+#include "support/LuaTestState.h"
 
 namespace zvtest {
 
@@ -34,12 +35,6 @@ struct TestAnimationState : rt::TrackedReferenceBase {};
 
 // Registers the four classes (and the map entries) into L.
 void registerTestClasses(lua_State* L);
-
-// Runs a chunk on L ("=test" as its name); "" on success, else the error text. The stack is
-// left as found.
-std::string luaRunError(lua_State* L, const std::string& chunk);
-// tostring of the results of "return <expression>", joined by ","; "error: ..." on failure.
-std::string luaEval(lua_State* L, const std::string& expression);
 
 // The engine with the full set-up for each test, the test classes registered, the log
 // emptied and its echo off; everything torn down afterwards (engine, director, file

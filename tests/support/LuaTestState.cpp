@@ -32,27 +32,58 @@ std::string LuaTestState::errorOf(const std::string& chunk, const std::string& n
     return run(chunk, name) ? std::string() : error_;
 }
 
-std::string LuaTestState::eval(const std::string& expression) {
-    int top = lua_gettop(L_);
-    std::string chunk = "return " + expression;
-    int status = luaL_loadbuffer(L_, chunk.data(), chunk.size(), "=eval");
-    if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
+std::string LuaTestState::eval(const std::string& expression) { return luaEval(L_, expression); }
+
+namespace {
+
+// The error text of a load-and-call that ended with `status`; the stack is put back to `top`.
+std::string errorAfterRun(lua_State* L, int status, int top) {
+    std::string error;
+    if (status != 0) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : "(error object is not a string)";
+    }
+    lua_settop(L, top);
+    return error;
+}
+
+}  // namespace
+
+std::string luaRunError(lua_State* L, const std::string& chunk) {
+    const int top = lua_gettop(L);
+    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test");
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
+    return errorAfterRun(L, status, top);
+}
+
+std::string luaRunFileError(lua_State* L, const std::string& path) {
+    const int top = lua_gettop(L);
+    int status = luaL_loadfile(L, path.c_str());
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
+    return errorAfterRun(L, status, top);
+}
+
+std::string luaEval(lua_State* L, const std::string& expression) {
+    const int top = lua_gettop(L);
+    const std::string chunk = "return " + expression;
+    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=eval");
+    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
     std::string out;
     if (status != 0) {
-        const char* text = lua_tostring(L_, -1);
+        const char* text = lua_tostring(L, -1);
         out = std::string("error: ") + (text ? text : "(not a string)");
     } else {
-        for (int i = top + 1; i <= lua_gettop(L_); ++i) {
-            lua_getglobal(L_, "tostring");
-            lua_pushvalue(L_, i);
-            lua_call(L_, 1, 1);
+        for (int i = top + 1; i <= lua_gettop(L); ++i) {
+            lua_getglobal(L, "tostring");
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
             if (i > top + 1) out += ",";
-            const char* text = lua_tostring(L_, -1);
+            const char* text = lua_tostring(L, -1);
             out += text ? text : "?";
-            lua_pop(L_, 1);
+            lua_pop(L, 1);
         }
     }
-    lua_settop(L_, top);
+    lua_settop(L, top);
     return out;
 }
 

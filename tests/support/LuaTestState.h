@@ -35,6 +35,14 @@ private:
     std::string error_;
 };
 
+// Runs a chunk on L ("=test" as its name); "" on success, else the error text. The stack is
+// left as found.
+std::string luaRunError(lua_State* L, const std::string& chunk);
+// The same for the Lua file at `path`.
+std::string luaRunFileError(lua_State* L, const std::string& path);
+// tostring of the results of "return <expression>", joined by ","; "error: ..." on failure.
+std::string luaEval(lua_State* L, const std::string& expression);
+
 // An error text without the "<source>:<line>: " position that luaL_error puts in front.
 std::string withoutPosition(const std::string& message);
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/LuaTestState.h"
+
 namespace zvtest {
 
 inline std::string valueClassesPath() {
@@ -13,17 +15,6 @@ inline std::string valueClassesPath() {
 }
 
 // Runs the file; "" on success, else the error text.
-inline std::string loadValueClasses(lua_State* L) {
-    int top = lua_gettop(L);
-    int status = luaL_loadfile(L, valueClassesPath().c_str());
-    if (status == 0) status = lua_pcall(L, 0, 0, 0);
-    std::string error;
-    if (status != 0) {
-        const char* text = lua_tostring(L, -1);
-        error = text ? text : "(error object is not a string)";
-    }
-    lua_settop(L, top);
-    return error;
-}
+inline std::string loadValueClasses(lua_State* L) { return luaRunFileError(L, valueClassesPath()); }
 
 }  // namespace zvtest
