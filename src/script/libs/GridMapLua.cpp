@@ -52,6 +52,17 @@ void printOutOfBlock(const CellIndex& c) {
     std::fflush(stdout);
 }
 
+// The cell under the world position in arguments 1 and 2; false, with `noMap` printed,
+// when no map is loaded.
+bool cellAtArguments(lua_State* L, const GridMap& map, const char* noMap, CellIndex* c) {
+    if (!map.loaded()) {
+        printLine(noMap);
+        return false;
+    }
+    *c = map.queryCell(luaL_checknumber(L, 1), luaL_checknumber(L, 2));
+    return true;
+}
+
 const char* loadStatusText(gridmap::LoadStatus status) {
     switch (status) {
         case gridmap::LoadStatus::TooShort: return "shorter than the 36-byte minimum";
@@ -88,11 +99,8 @@ int lgridmap_load(lua_State* L) {
 
 int lgridmap_getmask(lua_State* L) {
     const GridMap& map = stateOf(L).map;
-    if (!map.loaded()) {
-        printLine("gmap null in function 'lgridmap_getmask'.");
-        return 0;
-    }
-    CellIndex c = map.queryCell(luaL_checknumber(L, 1), luaL_checknumber(L, 2));
+    CellIndex c;
+    if (!cellAtArguments(L, map, "gmap null in function 'lgridmap_getmask'.", &c)) return 0;
     if (!map.inside(c)) {
         printOutOfBlock(c);
         lua_pushnumber(L, 1);
@@ -104,11 +112,8 @@ int lgridmap_getmask(lua_State* L) {
 
 int lgridmap_checkmask(lua_State* L) {
     const GridMap& map = stateOf(L).map;
-    if (!map.loaded()) {
-        printLine("gmap null in function 'lgridmap_checkmask'.");
-        return 0;
-    }
-    CellIndex c = map.queryCell(luaL_checknumber(L, 1), luaL_checknumber(L, 2));
+    CellIndex c;
+    if (!cellAtArguments(L, map, "gmap null in function 'lgridmap_checkmask'.", &c)) return 0;
     uint64_t bits = zvnum::integerBits(luaL_checknumber(L, 3));
     if (!map.inside(c)) {
         printOutOfBlock(c);
@@ -121,11 +126,8 @@ int lgridmap_checkmask(lua_State* L) {
 
 int lgridmap_getheight(lua_State* L) {
     const GridMap& map = stateOf(L).map;
-    if (!map.loaded()) {
-        printLine("gmap null in function 'lgridmap_getheight'.");
-        return 0;
-    }
-    CellIndex c = map.queryCell(luaL_checknumber(L, 1), luaL_checknumber(L, 2));
+    CellIndex c;
+    if (!cellAtArguments(L, map, "gmap null in function 'lgridmap_getheight'.", &c)) return 0;
     if (!map.inside(c)) {
         printOutOfBlock(c);
         return 0;
