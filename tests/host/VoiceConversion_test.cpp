@@ -19,6 +19,7 @@
 #include "platform/android/AndroidLog.h"
 #include "script/libs/NativeLibs.h"
 #include "support/LuaTestState.h"
+#include "support/ShellCommand.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -75,12 +76,7 @@ int run(const std::string& command) { return std::system((command + " >/dev/null
 // Standard output of a command.
 std::string output(const std::string& command) {
     std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
+    zvtest::runShell(command, &out);
     return out;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/ShellCommand.h"
 #include "support/VfsFixtures.h"
 
 namespace {
@@ -17,13 +17,7 @@ struct Result {
 
 Result runCommand(const std::string& command) {
     Result r{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = zvtest::runShell(command + " 2>&1", &r.out);
     return r;
 }
 

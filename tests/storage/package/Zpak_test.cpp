@@ -2,7 +2,6 @@
 // compact and merge, its usage text and exit codes, and extraction that stays in its folder.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "support/PackageFixtureReader.h"
 #include "support/PackageFixtureWriter.h"
+#include "support/ShellCommand.h"
 
 using namespace pkgfix;
 
@@ -19,16 +19,7 @@ const std::string kTool = std::string(ZV_BINARY_DIR) + "/tools/zpak";
 
 // Runs the tool with ZV_LOG_ECHO=0; returns its exit code and what it printed.
 int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = "ZV_LOG_ECHO=0 " + kTool + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zvtest::runShell("ZV_LOG_ECHO=0 " + kTool + " " + args + " 2>&1", out);
 }
 
 std::map<std::string, Bytes> liveFiles(const std::string& path) {
