@@ -21,3 +21,16 @@ macro(zv_finish_system)
   target_link_libraries(zv_system INTERFACE "$<LINK_GROUP:RESCAN,${_zv_libs}>" dep_all)
   target_include_directories(zv_system INTERFACE ${CMAKE_SOURCE_DIR}/src)
 endmacro()
+
+# The shipped artefact: every system library in one shared object that leaves nothing undefined
+# (what the Java side loads). Not made in the sanitizer builds, whose runtimes live in the programs.
+function(zv_add_shared_library)
+  if(NOT ZV_SANITIZE STREQUAL "")
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/zorvane_shared.cpp "// The shared library is made of the system's static libraries.\n")
+  add_library(zorvane SHARED ${CMAKE_BINARY_DIR}/zorvane_shared.cpp)
+  string(REPLACE ";" "," _libs "${ZV_SYSTEM_LIBS}")
+  target_link_libraries(zorvane PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_libs}>" dep_all)
+  target_link_options(zorvane PRIVATE -Wl,--no-undefined)
+endfunction()

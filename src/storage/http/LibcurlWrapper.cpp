@@ -176,9 +176,10 @@ bool LibcurlWrapper::AddFile(const char* path, const char* fieldName) {
     curl_mime_type(part, "application/octet-stream");
     CURLcode code = curl_mime_filedata(part, path);
     if (code != CURLE_OK) {
-        // The part stays, so the post fails rather than going out without the file.
+        // The next request fails before anything is sent, rather than going out without the file.
         e2d::log("LibcurlWrapper: %s cannot be read for the form part %s: %s", path, fieldName,
                  curl_easy_strerror(code));
+        m_formBroken = true;
         return false;
     }
     return true;
@@ -193,6 +194,7 @@ void LibcurlWrapper::releaseRequestParts() {
     if (m_form) curl_mime_free(m_form);
     m_form = nullptr;
     m_formHasParts = false;
+    m_formBroken = false;
     if (m_headers) curl_slist_free_all(m_headers);
     m_headers = nullptr;
 }
@@ -201,6 +203,11 @@ bool LibcurlWrapper::SendRequest(const char* url, const std::map<std::string, st
                                  std::string* responseText, std::vector<unsigned char>* bytes) {
     if (!m_initialised) {
         m_errorText = "Curl initialization failed";
+        return false;
+    }
+    if (m_formBroken) {
+        m_errorText = "a file part of the form cannot be read";
+        releaseRequestParts();
         return false;
     }
     curl_easy_setopt(m_curl, CURLOPT_URL, url ? url : "");

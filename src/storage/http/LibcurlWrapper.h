@@ -99,6 +99,7 @@ private:
     CURL* m_curl = nullptr;
     curl_mime* m_form = nullptr;
     bool m_formHasParts = false;
+    bool m_formBroken = false;  // a file part could not be read: the request must not go out
     curl_slist* m_headers = nullptr;
     std::string m_errorText = "No Error";
     char m_errorBuffer[256];

@@ -297,6 +297,7 @@ TEST_F(LibcurlWrapperTest, FormPostsCarryFieldsAndFiles) {
     ASSERT_TRUE(missing.Init(2000, 5000));
     EXPECT_FALSE(missing.AddFile("/nonexistent/zv-file", "file1"));
     EXPECT_FALSE(missing.SendRequest(python->url("/form").c_str(), {}, &text, nullptr));
+    EXPECT_EQ("a file part of the form cannot be read", missing.GetErrorText());
 
     LibcurlWrapper uninitialised;
     EXPECT_FALSE(uninitialised.AddFile(file.c_str(), "file1"));
