@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "script/ClassRuntime.h"
+#include "script/classes/ClassRuntime.h"
 
 namespace {
 

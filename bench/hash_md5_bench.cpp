@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/Md5.h"
 
 namespace {

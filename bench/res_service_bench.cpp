@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/FileUtils.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "base/FileNameHash.h"
 #include "storage/res/ResService.h"
 #include "storage/vfs/Vfs.h"
 #include "support/TestFiles.h"

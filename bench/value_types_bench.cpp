@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "script/ClassRuntime.h"
-#include "script/ValueTypes.h"
+#include "script/classes/ClassRuntime.h"
+#include "script/values/ValueTypes.h"
 
 namespace {
 

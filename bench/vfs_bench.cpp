@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"

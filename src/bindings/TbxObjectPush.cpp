@@ -1,8 +1,8 @@
 #include "bindings/TbxObjectPush.h"
 
-#include "platform/runtime/Object.h"
-#include "script/LuaTypeMaps.h"
-#include "script/ToluaFix.h"
+#include "platform/runtime/core/Object.h"
+#include "script/registry/LuaTypeMaps.h"
+#include "script/registry/ToluaFix.h"
 
 int toluafix_pushusertype_tbxobject(lua_State* L, rt::Object* object) {
     if (!L) return -1;

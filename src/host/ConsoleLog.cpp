@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/runtime/LogFrontEnd.h"
+#include "platform/runtime/core/LogFrontEnd.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace {
 

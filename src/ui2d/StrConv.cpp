@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui2d/ZorvStackStringT.h"
+#include "base/ZorvStackStringT.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/runtime/FileLayer.h"
+#include "platform/runtime/files/FileLayer.h"
 
 namespace zvtest {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "script/ClassRuntime.h"
+#include "script/classes/ClassRuntime.h"
 
 namespace zvtest {
 namespace {

@@ -5,11 +5,11 @@
 #include <typeinfo>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
-#include "platform/engine2d/ScriptEngine.h"
-#include "script/LuaStackSetup.h"
-#include "script/LuaTypeMaps.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/script/ScriptEngine.h"
+#include "script/state/LuaStackSetup.h"
+#include "script/registry/LuaTypeMaps.h"
 
 namespace zvtest {
 

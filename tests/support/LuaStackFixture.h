@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "platform/engine2d/Ref.h"
-#include "platform/runtime/Object.h"
-#include "platform/runtime/TrackedReferenceBase.h"
+#include "platform/engine2d/base/Ref.h"
+#include "platform/runtime/core/Object.h"
+#include "platform/runtime/core/TrackedReferenceBase.h"
 #include "support/LuaTestState.h"
 
 namespace zvtest {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "script/ClassRuntime.h"
+#include "script/classes/ClassRuntime.h"
 
 namespace zvtest {
 

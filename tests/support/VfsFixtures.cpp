@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"

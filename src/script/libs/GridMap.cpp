@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "script/libs/NumberConversion.h"
-#include "storage/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace gridmap {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "script/ValueTypes.h"
+#include "script/values/ValueTypes.h"
 #include "script/libs/GridMap.h"
 #include "script/libs/GridPathFinder.h"
 #include "script/libs/NativeLibs.h"

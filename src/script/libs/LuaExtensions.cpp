@@ -1,5 +1,5 @@
 // The system's native modules in package.preload, so scripts reach them with require.
-#include "script/LuaOpeners.h"
+#include "script/state/LuaOpeners.h"
 #include "script/libs/NativeLibs.h"
 #include "platform/android/AndroidLog.h"
 

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "script/BoxedIntegers.h"
+#include "script/values/BoxedIntegers.h"
 #include "script/libs/NumberConversion.h"
 #include "script/lsocket/LSocket.h"
 

@@ -9,10 +9,10 @@
 #include <new>
 
 #include "platform/android/ApkReader.h"
-#include "platform/engine2d/DebugLog.h"
-#include "platform/engine2d/FileUtils.h"
-#include "platform/engine2d/ZipFile.h"
-#include "platform/runtime/FileLayer.h"
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/files/ZipFile.h"
+#include "platform/runtime/files/FileLayer.h"
 #include "storage/res/ResService.h"
 
 namespace {

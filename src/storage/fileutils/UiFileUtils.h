@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine2d/Data.h"
+#include "platform/engine2d/base/Data.h"
 
 class UiFileUtils {
 public:

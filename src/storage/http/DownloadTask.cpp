@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/engine2d/DebugLog.h"
+#include "platform/engine2d/base/DebugLog.h"
 #include "storage/Md5.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "storage/http/LibcurlWrapper.h"

@@ -1,6 +1,6 @@
 #include "storage/http/HttpTask.h"
 
-#include "platform/engine2d/DebugLog.h"
+#include "platform/engine2d/base/DebugLog.h"
 #include "storage/http/LibcurlWrapper.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "platform/engine2d/DebugLog.h"
+#include "platform/engine2d/base/DebugLog.h"
 #include "storage/http/LibcurlWrapper.h"
 
 namespace {

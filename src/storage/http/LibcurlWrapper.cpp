@@ -11,7 +11,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "platform/engine2d/DebugLog.h"
+#include "platform/engine2d/base/DebugLog.h"
 
 // The progress callback is declared with int64_t so the header needs no libcurl types.
 static_assert(std::is_same<curl_off_t, int64_t>::value, "curl_off_t is a 64-bit integer");

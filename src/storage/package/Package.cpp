@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/runtime/PersistentManagerMutex.h"
-#include "storage/FileNameHash.h"
+#include "platform/runtime/files/PersistentManagerMutex.h"
+#include "base/FileNameHash.h"
 #include "storage/package/GlobalPackage.h"
 #include "storage/package/PackageCodec.h"
 

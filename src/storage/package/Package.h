@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/RecursiveMutex.h"
+#include "platform/runtime/core/RecursiveMutex.h"
 #include "storage/package/IPackage.h"
 #include "storage/package/PackageFormat.h"
 

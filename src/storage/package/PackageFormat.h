@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace zp {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/engine2d/DebugLog.h"
-#include "platform/engine2d/Director.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/director/Director.h"
+#include "base/FileNameHash.h"
 #include "storage/res/ResObjManager.h"
 #include "storage/res/ResService.h"
 

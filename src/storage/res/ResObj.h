@@ -12,7 +12,7 @@
 #include "storage/res/ByteBuffer.h"
 #include "storage/res/IResourceLoadListner.h"
 #include "storage/res/UiResourceProtocol.h"
-#include "ui2d/ZorvStackStringT.h"
+#include "base/ZorvStackStringT.h"
 
 class ResObjManager;
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/engine2d/DebugLog.h"
-#include "platform/engine2d/Director.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/director/Director.h"
+#include "base/FileNameHash.h"
 
 ResObjManager::~ResObjManager() { DestroyAll(); }
 

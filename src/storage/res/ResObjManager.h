@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine2d/Ref.h"
+#include "platform/engine2d/base/Ref.h"
 #include "storage/res/ResObj.h"
 #include "storage/res/UiResourceProtocol.h"
 

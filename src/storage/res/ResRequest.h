@@ -9,7 +9,7 @@
 
 #include "storage/res/IResourceLoadListner.h"
 #include "storage/res/ResLoadInfo.h"
-#include "ui2d/ZorvStackStringT.h"
+#include "base/ZorvStackStringT.h"
 
 class Task;
 

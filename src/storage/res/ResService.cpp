@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/engine2d/DebugLog.h"
-#include "platform/engine2d/FileUtils.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "base/FileNameHash.h"
 #include "storage/http/HttpTask.h"
 #include "storage/http/LibcurlWrapper.h"
 #include "storage/vfs/Vfs.h"

@@ -17,17 +17,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine2d/Ref.h"
-#include "platform/runtime/ConditionVariable.h"
-#include "platform/runtime/Mutex.h"
-#include "platform/runtime/Thread.h"
+#include "platform/engine2d/base/Ref.h"
+#include "platform/runtime/core/ConditionVariable.h"
+#include "platform/runtime/core/Mutex.h"
+#include "platform/runtime/core/Thread.h"
 #include "storage/http/DownloadTask.h"
 #include "storage/res/FuncTask.h"
 #include "storage/res/IResourceLoadListner.h"
 #include "storage/res/OverflowRingQueue.h"
 #include "storage/res/ResRequest.h"
 #include "storage/res/Task.h"
-#include "ui2d/VectorMap.h"
+#include "base/VectorMap.h"
 
 typedef void (*UpdateProgressFunc)(int64_t done, int64_t total, void* user);
 

@@ -1,6 +1,6 @@
 #include "storage/runtime/FileCacherRead.h"
 
-#include "platform/runtime/RuntimeErrors.h"
+#include "platform/runtime/core/RuntimeErrors.h"
 
 FileCacherRead::FileCacherRead(const std::string& pathName, const VfsReadStream& stream, std::size_t blockSize,
                                std::size_t cacheSize)

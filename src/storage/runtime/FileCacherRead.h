@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime/CacheReaderBase.h"
+#include "platform/runtime/files/CacheReaderBase.h"
 #include "storage/vfs/VfsReadStream.h"
 
 class FileCacherRead : public rt::CacheReaderBase {

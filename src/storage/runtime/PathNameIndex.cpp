@@ -1,6 +1,6 @@
 #include "storage/runtime/PathNameIndex.h"
 
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 
 int PathNameIndex::InsertPathName(rt::PersistentManager& manager, const char* path, bool create) {
     const uint32_t hash = hashFileName(path);

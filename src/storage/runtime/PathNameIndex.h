@@ -5,7 +5,7 @@
 // keys files by that hash.
 #include <cstdint>
 
-#include "platform/runtime/PersistentManager.h"
+#include "platform/runtime/files/PersistentManager.h"
 #include "storage/runtime/NameHashIndex.h"
 
 class PathNameIndex : public rt::PathNameLookup {

@@ -1,6 +1,6 @@
 #include "storage/runtime/ResourceNameIndex.h"
 
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 
 void ResourceNameIndex::Rebuild(const rt::ResourceManager& manager) {
     m_Index.Clear();

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/runtime/ResourceManager.h"
+#include "platform/runtime/files/ResourceManager.h"
 #include "storage/runtime/NameHashIndex.h"
 
 class ResourceNameIndex : public rt::ResourceContainerHooks {

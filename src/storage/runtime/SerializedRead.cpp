@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/MemoryCacherReadBlocks.h"
-#include "platform/runtime/RuntimeErrors.h"
+#include "platform/runtime/files/MemoryCacherReadBlocks.h"
+#include "platform/runtime/core/RuntimeErrors.h"
 #include "storage/runtime/FileCacherRead.h"
 #include "storage/runtime/LZ4BlockFileCacherRead.h"
 #include "storage/runtime/PathNameIndex.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime/PersistentManager.h"
-#include "platform/runtime/ResourceManager.h"
-#include "platform/runtime/SerializedFile.h"
+#include "platform/runtime/files/PersistentManager.h"
+#include "platform/runtime/files/ResourceManager.h"
+#include "platform/runtime/files/SerializedFile.h"
 #include "storage/vfs/VfsReadStream.h"
 
 // Block size of serialized files read through the file cacher.

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/engine2d/Base64.h"
-#include "platform/engine2d/DebugLog.h"
-#include "platform/engine2d/FileUtils.h"
-#include "storage/FileNameHash.h"
-#include "storage/LittleEndian.h"
+#include "platform/engine2d/base/Base64.h"
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "base/FileNameHash.h"
+#include "base/LittleEndian.h"
 
 namespace {
 

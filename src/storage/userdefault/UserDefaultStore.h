@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine2d/Data.h"
+#include "platform/engine2d/base/Data.h"
 
 class UserDefaultStore {
 public:

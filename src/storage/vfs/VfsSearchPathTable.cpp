@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/vfs/Vfs.h"
 #include "storage/vfs/VfsPackageSlot.h"
 #include "storage/vfs/VfsSlotPath.h"

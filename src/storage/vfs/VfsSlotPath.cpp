@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 
 const char* const kVfsLogTag = "Zorvane";
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/runtime/FileLayer.h"
+#include "platform/runtime/files/FileLayer.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "support/ExternalZipWriters.h"
 #include "support/VfsFixtures.h"

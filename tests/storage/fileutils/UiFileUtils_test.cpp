@@ -11,8 +11,8 @@
 
 #include "platform/android/AndroidLog.h"
 #include "platform/android/ApkReader.h"
-#include "platform/engine2d/FileUtils.h"
-#include "platform/runtime/FileLayer.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "platform/runtime/files/FileLayer.h"
 #include "storage/vfs/Vfs.h"
 #include "support/VfsFixtures.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
-#include "platform/runtime/FileLayer.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "platform/runtime/files/FileLayer.h"
 #include "storage/http/DownloadTask.h"
 #include "storage/res/ResService.h"
 #include "support/HttpTestServers.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
 #include "storage/http/HttpTask.h"
 #include "storage/http/HttpUpLoad.h"
 #include "storage/res/ResService.h"

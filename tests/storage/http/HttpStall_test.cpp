@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
 #include "storage/res/ResService.h"
 #include "support/HttpTestServers.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/GlobalPackage.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/package/PackageFormat.h"

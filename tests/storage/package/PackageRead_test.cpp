@@ -9,7 +9,7 @@
 #include "support/PackageFixtureWriter.h"
 #include "support/PackageHandle.h"
 #include "platform/android/AndroidLog.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/PackageFormat.h"
 
 using namespace pkgfix;

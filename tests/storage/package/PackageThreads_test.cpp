@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/runtime/PersistentManagerMutex.h"
-#include "storage/FileNameHash.h"
+#include "platform/runtime/files/PersistentManagerMutex.h"
+#include "base/FileNameHash.h"
 #include "storage/package/GlobalPackage.h"
 #include "storage/package/PackageCodec.h"
 #include "support/PackageHandle.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/package/PackageFormat.h"
 #include "support/PackageFixtureReader.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "base/FileNameHash.h"
 #include "storage/res/ResService.h"
 #include "storage/vfs/Vfs.h"
 #include "support/ResTestFiles.h"

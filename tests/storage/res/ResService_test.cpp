@@ -11,10 +11,10 @@
 
 #include "support/ResTestFiles.h"
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/Director.h"
-#include "platform/engine2d/FileUtils.h"
-#include "platform/engine2d/Scheduler.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/base/Scheduler.h"
+#include "base/FileNameHash.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/CacheReaderBase.h"
-#include "platform/runtime/MemoryCacherReadBlocks.h"
+#include "platform/runtime/files/CacheReaderBase.h"
+#include "platform/runtime/files/MemoryCacherReadBlocks.h"
 
 namespace {
 

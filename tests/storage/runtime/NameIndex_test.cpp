@@ -9,9 +9,9 @@
 
 #include "host/ConsoleLog.h"
 #include "platform/android/AndroidLog.h"
-#include "platform/runtime/PersistentManager.h"
-#include "platform/runtime/ResourceManager.h"
-#include "storage/FileNameHash.h"
+#include "platform/runtime/files/PersistentManager.h"
+#include "platform/runtime/files/ResourceManager.h"
+#include "base/FileNameHash.h"
 #include "storage/runtime/NameHashIndex.h"
 #include "storage/runtime/PathNameIndex.h"
 #include "storage/runtime/ResourceNameIndex.h"

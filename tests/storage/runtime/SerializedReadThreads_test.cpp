@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/runtime/PersistentManager.h"
+#include "platform/runtime/files/PersistentManager.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/package/PackageFormat.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/FileUtils.h"
-#include "storage/FileNameHash.h"
+#include "platform/engine2d/files/FileUtils.h"
+#include "base/FileNameHash.h"
 #include "support/VfsFixtures.h"
 
 using namespace vfstest;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/android/ApkReader.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/vfs/Vfs.h"
 #include "support/VfsFixtures.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/android/AndroidLog.h"
 #include "platform/android/ApkReader.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/package/GlobalPackage.h"
 #include "storage/package/Package.h"
 #include "storage/vfs/Vfs.h"

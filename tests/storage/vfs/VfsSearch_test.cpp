@@ -7,7 +7,7 @@
 
 #include "platform/android/AndroidLog.h"
 #include "platform/android/ApkReader.h"
-#include "storage/FileNameHash.h"
+#include "base/FileNameHash.h"
 #include "storage/vfs/Vfs.h"
 #include "storage/vfs/VfsSlotPath.h"
 #include "support/VfsFixtures.h"

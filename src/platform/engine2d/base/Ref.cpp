@@ -1,0 +1,65 @@
+#include "platform/engine2d/base/Ref.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/script/ScriptEngine.h"
+
+namespace e2d {
+
+void Ref::retain() { ++m_referenceCount; }
+
+void Ref::release() {
+    E2D_ASSERT(m_referenceCount > 0, "reference count should be greater than 0");
+    if (m_referenceCount == 0) return;
+    if (--m_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::getInstance()->addObject(this);
+    return this;
+}
+
+Ref::~Ref() {
+    if (m_luaID == 0) return;
+    // Without an engine there is no Lua state that could hold the proxy any more.
+    if (ScriptEngine* engine = ScriptEngine::peekInstance()) engine->removeScriptObjectByObject(this);
+}
+
+struct AutoreleasePool::Impl {
+    std::vector<Ref*> objects;
+};
+
+AutoreleasePool* AutoreleasePool::getInstance() {
+    static AutoreleasePool* pool = new AutoreleasePool();  // lives for the process
+    return pool;
+}
+
+AutoreleasePool::Impl* AutoreleasePool::impl() {
+    if (!m_impl) m_impl = new Impl();
+    return m_impl;
+}
+
+const AutoreleasePool::Impl* AutoreleasePool::impl() const {
+    return const_cast<AutoreleasePool*>(this)->impl();
+}
+
+void AutoreleasePool::addObject(Ref* object) {
+    if (object) impl()->objects.push_back(object);
+}
+
+void AutoreleasePool::clear() {
+    std::vector<Ref*> objects;
+    objects.swap(impl()->objects);
+    for (Ref* object : objects) object->release();
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    const std::vector<Ref*>& v = impl()->objects;
+    return std::find(v.begin(), v.end(), object) != v.end();
+}
+
+unsigned AutoreleasePool::size() const { return static_cast<unsigned>(impl()->objects.size()); }
+
+}  // namespace e2d

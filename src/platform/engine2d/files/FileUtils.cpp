@@ -1,0 +1,190 @@
+#include "platform/engine2d/files/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/android/ApkReader.h"
+#include "platform/engine2d/base/DebugLog.h"
+
+namespace e2d {
+
+struct FileUtils::Impl {
+    mutable std::mutex mutex;
+    std::vector<std::string> searchPaths{std::string()};
+    std::string defaultRoot;
+    std::string writablePath;
+};
+
+namespace {
+
+std::mutex s_instanceMutex;
+std::atomic<unsigned> s_readCount{0};
+FileUtils* s_fileUtils = nullptr;
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFileAt(const std::string& path) {
+    if (path.empty()) return false;
+    return path[0] == '/' ? isRegularFile(path) : apkExists(path.c_str());
+}
+
+unsigned char* readPackageFile(const std::string& name, std::size_t* sizeOut) {
+    ApkFile* file = apkOpen(name.c_str());
+    if (!file) {
+        log("FileUtils: no \"%s\" in the application package", name.c_str());
+        return nullptr;
+    }
+    int64_t length = apkSize(file);
+    unsigned char* buffer = nullptr;
+    if (length >= 0 && static_cast<uint64_t>(length) < SIZE_MAX) {
+        std::size_t n = static_cast<std::size_t>(length);
+        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
+        std::size_t got = 0;
+        while (buffer && got < n) {
+            int64_t r = apkRead(file, buffer + got, n - got);
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        if (buffer && got == n) {
+            buffer[n] = 0;
+            if (sizeOut) *sizeOut = n;
+        } else {
+            std::free(buffer);
+            buffer = nullptr;
+        }
+    }
+    apkClose(file);
+    if (!buffer) log("FileUtils: cannot read \"%s\" from the application package", name.c_str());
+    return buffer;
+}
+
+std::string withSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + "/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (!s_fileUtils) s_fileUtils = new FileUtils();
+    return s_fileUtils;
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    delete s_fileUtils;
+    s_fileUtils = nullptr;
+}
+
+FileUtils::FileUtils() : m_impl(new Impl()) {}
+
+FileUtils::~FileUtils() { delete m_impl; }
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    std::string p = withSlash(path);
+    if (front)
+        d.searchPaths.insert(d.searchPaths.begin(), p);
+    else
+        d.searchPaths.push_back(p);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.searchPaths.clear();
+    for (const std::string& p : paths) d.searchPaths.push_back(withSlash(p));
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.searchPaths;
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.defaultRoot = path;
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.defaultRoot;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.writablePath = withSlash(path);
+}
+
+std::string FileUtils::getWritablePath() const {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.writablePath;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return std::string();
+    if (filename[0] == '/') return isRegularFile(filename) ? filename : std::string();
+    std::vector<std::string> dirs;
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        dirs = m_impl->searchPaths;
+        root = m_impl->defaultRoot;
+    }
+    for (const std::string& dir : dirs) {
+        std::string candidate = (dir.empty() || dir[0] != '/' ? root + dir : dir) + filename;
+        if (isFileAt(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t* sizeOut) {
+    if (sizeOut) *sizeOut = 0;
+    s_readCount.fetch_add(1);
+    if (!fullPath.empty() && fullPath[0] != '/') return readPackageFile(fullPath, sizeOut);
+    FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (!f) {
+        log("FileUtils: cannot open \"%s\" (%s)", fullPath.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    unsigned char* buffer = nullptr;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        std::size_t n = static_cast<std::size_t>(length);
+        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
+        if (buffer && std::fread(buffer, 1, n, f) == n) {
+            buffer[n] = 0;
+            if (sizeOut) *sizeOut = n;
+        } else {
+            std::free(buffer);
+            buffer = nullptr;
+        }
+    }
+    std::fclose(f);
+    if (!buffer) log("FileUtils: cannot read \"%s\"", fullPath.c_str());
+    return buffer;
+}
+
+unsigned FileUtils::getReadCount() { return s_readCount.load(); }
+
+void FileUtils::resetReadCount() { s_readCount.store(0); }
+
+}  // namespace e2d

@@ -1,0 +1,67 @@
+#include "platform/engine2d/script/ScriptEngine.h"
+
+namespace e2d {
+
+namespace {
+ScriptEngine* s_engine = nullptr;
+}
+
+ScriptEngine* ScriptEngine::getInstance() {
+    if (!s_engine) {
+        // Stored before the stack is built, so code the set-up runs sees the engine (and no
+        // second one is started).
+        s_engine = new ScriptEngine();
+        s_engine->m_stack = ScriptStack::create();
+    }
+    return s_engine;
+}
+
+ScriptEngine* ScriptEngine::peekInstance() { return s_engine; }
+
+void ScriptEngine::destroyInstance() {
+    // Forgotten first: objects that die while the state closes must not reach a half-gone
+    // engine.
+    ScriptEngine* engine = s_engine;
+    s_engine = nullptr;
+    delete engine;
+}
+
+ScriptEngine::ScriptEngine() : m_stack(nullptr) {}
+
+ScriptEngine::~ScriptEngine() { delete m_stack; }
+
+int ScriptEngine::executeString(const char* code) { return m_stack ? m_stack->executeString(code) : 0; }
+
+int ScriptEngine::executeGlobalFunction(const char* name) {
+    return m_stack ? m_stack->executeGlobalFunction(name) : 0;
+}
+
+int ScriptEngine::executeFunctionByHandler(int handler, int numArgs) {
+    return m_stack ? m_stack->executeFunctionByHandler(handler, numArgs) : 0;
+}
+
+void ScriptEngine::pushInt(int value) {
+    if (m_stack) m_stack->pushInt(value);
+}
+
+void ScriptEngine::pushFloat(float value) {
+    if (m_stack) m_stack->pushFloat(value);
+}
+
+void ScriptEngine::pushUiObject(Ref* object, const char* type) {
+    if (m_stack) m_stack->pushUiObject(object, type);
+}
+
+void ScriptEngine::clean() {
+    if (m_stack) m_stack->clean();
+}
+
+void ScriptEngine::removeScriptHandler(int handler) {
+    if (m_stack) m_stack->removeScriptHandler(handler);
+}
+
+void ScriptEngine::removeScriptObjectByObject(Ref* object) {
+    if (m_stack) m_stack->removeScriptObjectByObject(object);
+}
+
+}  // namespace e2d
