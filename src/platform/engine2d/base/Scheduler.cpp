@@ -39,6 +39,13 @@ bool Scheduler::isScheduled(void* target) const {
     return false;
 }
 
+std::vector<void*> Scheduler::getTargetsInOrder() const {
+    std::vector<void*> targets;
+    for (const Entry& e : m_entries)
+        if (!e.removed) targets.push_back(e.target);
+    return targets;
+}
+
 void Scheduler::pauseTarget(void* target) {
     for (Entry& e : m_entries)
         if (e.target == target && !e.removed) e.paused = true;
