@@ -50,6 +50,7 @@ const char kUsage[] =
     "options of create and add:\n"
     "  -C dir          paths are relative to dir (default: the current folder) and must stay inside it;\n"
     "                  an entry's name is its path relative to dir; a folder adds every file below it\n"
+    "                  (never the archive being written nor its .bak, and each file once)\n"
     "  --codec C       auto (the default: chunked, or plain when that is not smaller), chunked (LZ4 in\n"
     "                  128 KiB chunks), lz4 (one LZ4 block), zlib or plain\n"
     "  --stamp N       the entries' stamp (default 0)\n"
