@@ -78,7 +78,7 @@ UiFrameHarness::~UiFrameHarness() {
 void UiFrameHarness::makeReady(int width, int height) {
     rt::SetGLESContextCreated(true);
     rt::GetScreenManager().SetReady(true);
-    rt::GetScreenManager().SetSurfaceSize(width, height);
+    rt::GetScreenManager().SetSize(width, height);
 }
 
 void UiFrameHarness::step(float dt) {

@@ -13,7 +13,7 @@ class MemoryPool;
 
 class UiIntermediateRenderer final : public rt::IntermediateRenderer {
 public:
-    static const std::size_t kPoolBlockSize = 65536;
+    static constexpr std::size_t kPoolBlockSize = 65536;
 
     // Registered with the runtime's initialise-and-cleanup list at load.
     static void StaticInitialize();

@@ -8,6 +8,7 @@
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/script/ScriptEngine.h"
+#include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/ScreenManager.h"
@@ -31,6 +32,7 @@ int s_updateHandler = 0;
 int s_enterFirstLevelHandler = 0;
 int s_uiLayer = -1;
 rt::Camera* s_uiCamera = nullptr;
+rt::Material* s_uiMaterial = nullptr;
 ScreenSizeQuery s_screenSizeQuery = nullptr;
 UiLayerSetupFn s_setup = nullptr;
 
@@ -80,8 +82,11 @@ void setUp() {
     s_setupDone = true;
     UiDirectorServices::install();
     if (s_setup) s_setup();
-    // The GUI materials, the UI material and the camera's hand-over to the 2D renderer come
-    // with the renderer's drawing.
+    // The GUI materials and the camera's hand-over to the 2D renderer come with the renderer.
+    if (!s_uiMaterial) {
+        s_uiMaterial = rt::Material::CreateMaterialCopy(*rt::Material::GetDefaultMaterial(), 13);
+        s_uiMaterial->SetCustomRenderQueue(2999);
+    }
 
     s_uiLayer = rt::NameToLayer("UIElement");
     if (s_uiLayer < 0) {
@@ -144,7 +149,7 @@ void UiLayerUpdate() {
     callLua(s_updateHandler, "Update");
     e2d::AutoreleasePool::getInstance()->clear();
     director->drawScene();
-    if (s_uiLayer >= 0) addUiRenderer(s_uiLayer, 0);
+    if (s_uiLayer >= 0) addUiRenderer(s_uiLayer, s_uiMaterial);
 }
 
 void UiFixUpdate() {}
@@ -197,14 +202,14 @@ void UiProcessInput() {
     }
 }
 
-void addUiRenderer(int layer, int materialInstanceID) {
+void addUiRenderer(int layer, rt::Material* material) {
     UiIntermediateRenderer* renderer = new UiIntermediateRenderer();
     if (!renderer) {
         e2d::log("addUiRenderer: the pool has no memory left");
         return;
     }
     renderer->Initialize(rt::Matrix4x4f(), rt::AABB(rt::Vector3f(), rt::Vector3f(10000.0f, 10000.0f, 10000.0f)),
-                         materialInstanceID, layer);
+                         material ? material->GetInstanceID() : 0, layer);
     rt::GetIntermediateRenderers().Add(renderer);
 }
 
@@ -212,6 +217,7 @@ void SetScreenSizeQuery(ScreenSizeQuery query) { s_screenSizeQuery = query; }
 void SetUiLayerSetup(UiLayerSetupFn setup) { s_setup = setup; }
 bool IsUiLayerSetUp() { return s_setupDone; }
 rt::Camera* GetUiCamera() { return s_uiCamera; }
+rt::Material* GetUiMaterial() { return s_uiMaterial; }
 
 void UiLayerReset() {
     s_setupDone = false;
@@ -224,4 +230,6 @@ void UiLayerReset() {
     s_enterFirstLevelHandler = 0;
     s_uiLayer = -1;
     s_uiCamera = nullptr;
+    delete s_uiMaterial;
+    s_uiMaterial = nullptr;
 }

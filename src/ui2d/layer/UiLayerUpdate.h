@@ -9,6 +9,7 @@
 
 namespace rt {
 class Camera;
+class Material;
 }
 
 void UiLayerUpdate();
@@ -22,8 +23,9 @@ void GetRenderRect(float& width, float& height);
 // The runtime's touches (at most 32) into the 2D GL view: y flipped to grow upwards,
 // stationary touches not forwarded.
 void UiProcessInput();
-// Adds a UI intermediate renderer on `layer` for the coming render.
-void addUiRenderer(int layer, int materialInstanceID);
+// Adds a UI intermediate renderer on `layer` for the coming render, with the material's
+// instance id (0 without a material).
+void addUiRenderer(int layer, rt::Material* material);
 
 // The player's "getScreenSize": four integers, the third and fourth the size the game wants.
 // Without a query the runtime screen's current size is wanted.
@@ -36,6 +38,8 @@ void SetUiLayerSetup(UiLayerSetupFn setup);
 // Set-up done, and the camera it made or found (null before).
 bool IsUiLayerSetUp();
 rt::Camera* GetUiCamera();
+// The UI material: a copy of the runtime's default material drawn at render queue 2999.
+rt::Material* GetUiMaterial();
 // Frames the driver waited for the render height before it gave up and set up with the
 // height the surface has.
 const int kUiLayerHeightWaitCap = 120;

@@ -16,10 +16,10 @@ class UiRenderGroup;
 
 class GameScene : public e2d::Scene {
 public:
-    static const int kRenderGroupCount = 128;
+    static constexpr int kRenderGroupCount = 128;
     // Cull mask bits: 1 draws only groups without user data, 2 only groups with user data.
-    static const unsigned kCullWithoutUserData = 1u;
-    static const unsigned kCullWithUserData = 2u;
+    static constexpr unsigned kCullWithoutUserData = 1u;
+    static constexpr unsigned kCullWithUserData = 2u;
 
     static GameScene* create();
     bool init() override;

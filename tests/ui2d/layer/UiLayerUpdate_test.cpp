@@ -20,6 +20,7 @@
 #include "platform/engine2d/base/Scheduler.h"
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "platform/runtime/core/MemoryPool.h"
+#include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/ScreenManager.h"
 #include "platform/runtime/player/TimeManager.h"
@@ -118,10 +119,10 @@ TEST(UiLayerUpdateTest, WaitsForTheWantedHeightAtMostAHundredAndTwentyFrames) {
         s_wanted[3] = 1000;
         SetScreenSizeQuery(wantedSize);
         h.step();  // the request
-        rt::GetScreenManager().SetSurfaceSize(1920, 1080);  // the device keeps its own height
+        rt::GetScreenManager().SetSize(1920, 1080);  // the device keeps its own height
         h.steps(5);
         EXPECT_FALSE(IsUiLayerSetUp());
-        rt::GetScreenManager().SetSurfaceSize(1920, 1000);  // it settles late
+        rt::GetScreenManager().SetSize(1920, 1000);  // it settles late
         h.step();
         EXPECT_TRUE(IsUiLayerSetUp());
         EXPECT_EQ(7, h.frames());
@@ -133,7 +134,7 @@ TEST(UiLayerUpdateTest, WaitsForTheWantedHeightAtMostAHundredAndTwentyFrames) {
         s_wanted[3] = 1000;
         SetScreenSizeQuery(wantedSize);
         h.step();
-        rt::GetScreenManager().SetSurfaceSize(1920, 1080);
+        rt::GetScreenManager().SetSize(1920, 1080);
         // Frame 2 is the wait; the height is compared from frame 3 on, 120 times at most.
         h.steps(1 + kUiLayerHeightWaitCap - 1);
         EXPECT_FALSE(IsUiLayerSetUp());
@@ -333,6 +334,19 @@ TEST(UiLayerUpdateTest, EachFrameTheUiCameraDrawsOneIntermediateRendererOnTheUiL
         EXPECT_EQ(0u, rt::GetIntermediateRenderers().Size());
         EXPECT_EQ(0u, UiIntermediateRenderer::GetPool()->GetAllocatedObjectsCount());
     }
+
+    // What the driver adds: identity, bounds of 10000 around the origin, the UI material.
+    UiLayerUpdate();
+    ASSERT_EQ(1u, rt::GetIntermediateRenderers().Size());
+    const rt::IntermediateRenderer* added = rt::GetIntermediateRenderers().GetAll()[0];
+    EXPECT_EQ(rt::NameToLayer("UIElement"), added->GetLayer());
+    EXPECT_TRUE(added->GetTransformMatrix().IsIdentity());
+    EXPECT_EQ(rt::Vector3f(), added->GetLocalBounds().center);
+    EXPECT_EQ(rt::Vector3f(10000, 10000, 10000), added->GetLocalBounds().extent);
+    ASSERT_NE(nullptr, GetUiMaterial());
+    EXPECT_EQ(GetUiMaterial()->GetInstanceID(), added->GetMaterialInstanceID());
+    EXPECT_EQ(2999, GetUiMaterial()->GetCustomRenderQueue());
+    EXPECT_EQ(13, GetUiMaterial()->GetHideFlags());
 }
 
 TEST(UiLayerUpdateTest, AThousandFramesOfChangingNodesKeepThePoolAndTheNodeCountFlat) {

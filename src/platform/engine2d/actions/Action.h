@@ -11,7 +11,7 @@ class Node;
 
 class Action : public Ref {
 public:
-    static const int INVALID_TAG = -1;
+    static constexpr int INVALID_TAG = -1;
 
     // A copy to run on another target; null for actions that cannot be copied.
     virtual Action* clone() const { return nullptr; }

@@ -136,6 +136,9 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
         h = std::max(0.0f, h + y);
         y = 0.0f;
     }
+    // A negative size is no rectangle at all (the device would refuse it).
+    w = std::max(0.0f, w);
+    h = std::max(0.0f, h);
     const Rect wanted(x, y, w, h);
     if (m_scissorStack.empty()) {
         recordScissor(wanted, -1000);

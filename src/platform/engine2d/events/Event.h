@@ -33,7 +33,7 @@ private:
 
 class EventTouch : public Event {
 public:
-    static const int MAX_TOUCHES = 32;
+    static constexpr int MAX_TOUCHES = 32;
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
 
     EventTouch() : Event(Type::TOUCH) {}

@@ -7,7 +7,7 @@ namespace e2d {
 
 class Layer : public Node {
 public:
-    static const int GUI_TYPE_LAYER = 20;
+    static constexpr int GUI_TYPE_LAYER = 20;
     static Layer* create();
     bool init() override;
 
@@ -17,7 +17,7 @@ protected:
 
 class LayerColor : public Layer {
 public:
-    static const int GUI_TYPE_LAYER_COLOR = 21;
+    static constexpr int GUI_TYPE_LAYER_COLOR = 21;
     static LayerColor* create();
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);

@@ -38,8 +38,8 @@ public:
         FLAGS_CONTENT_SIZE_DIRTY = 1 << 1,
         FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
     };
-    static const int INVALID_TAG = -1;
-    static const int GUI_TYPE_NODE = 16;
+    static constexpr int INVALID_TAG = -1;
+    static constexpr int GUI_TYPE_NODE = 16;
 
     static Node* create();
     virtual bool init() { return true; }

@@ -27,7 +27,7 @@ struct Touch {
 
 class InputManager {
 public:
-    static const int kMaxTouches = 32;
+    static constexpr int kMaxTouches = 32;
 
     int GetTouchCount() const { return static_cast<int>(m_touches.size()); }
     // False for an index out of range.

@@ -11,7 +11,7 @@ void ScreenManager::RequestResolution(int width, int height, bool fullscreen, in
     m_fullscreen = fullscreen;
 }
 
-void ScreenManager::SetSurfaceSize(int width, int height) {
+void ScreenManager::SetSize(int width, int height) {
     m_width = width > 0 ? width : 0;
     m_height = height > 0 ? height : 0;
 }

@@ -20,8 +20,8 @@ public:
     bool IsReady() const { return m_ready; }
     void SetReady(bool ready) { m_ready = ready; }
 
-    // The device's side: the surface changed size by itself.
-    void SetSurfaceSize(int width, int height);
+    // The device's side: the surface is this size (the window arrived, or it changed by itself).
+    void SetSize(int width, int height);
     // Back to the start: no surface, not ready (tests).
     void Reset();
 
