@@ -15,6 +15,8 @@ public:
                 Scissor, Stencil, RenderOverlays, Visit };
 
     struct Call {
+        Call() = default;
+        Call(Kind k, int key, int g, const e2d::Mat4& m) : kind(k), sortKey(key), group(g), matrix(m) {}
         Kind kind = Clean;
         int sortKey = 0;
         int group = 0;  // the group the call was recorded into (PushGroup: the new group's id)
@@ -78,11 +80,11 @@ public:
     UiTexture2D* getWhiteTexture() override { return whiteTexture; }
     void drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform, int quadCount,
                    const e2d::VertexQuad* quads, int sortKey, rt::MaterialPropertyBlock*) override {
-        Call& c = add(Draw, sortKey);
+        calls.emplace_back(Draw, sortKey, m_groups.back(), transform);
+        Call& c = calls.back();
         c.texture = texture;
         c.material = material;
         c.drawFlags = drawFlags;
-        c.matrix = transform;
         c.count = quadCount;
         c.data = quads;
     }

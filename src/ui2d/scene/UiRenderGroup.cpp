@@ -52,7 +52,7 @@ void UiRenderGroup::visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransf
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     m_transformUpdated = false;
     m_contentSizeDirty = false;
-    if (flags & FLAGS_DIRTY_MASK) m_modelViewTransform = parentTransform * getNodeToParentTransform();
+    if (flags & FLAGS_DIRTY_MASK) e2d::Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
 
     sortAllChildren();
     static const e2d::Mat4 identity;

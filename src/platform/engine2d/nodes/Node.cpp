@@ -59,6 +59,16 @@ Rect unionOf(const Rect& a, const Rect& b) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+// Nodes live wherever the heap put them: fetch the next sibling's hot fields (its first
+// three cache lines: flags, children, both transforms) while this one is visited.
+inline void prefetchNext(Node* const* next, Node* const* end) {
+    if (next == end) return;
+    const char* p = reinterpret_cast<const char*>(*next);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
 }  // namespace
 
 const char* getGUIName(int type) {
@@ -305,8 +315,7 @@ void Node::setGlobalZOrder(float globalZOrder) {
     m_eventDispatcher->setDirtyForNode(this);
 }
 
-const Mat4& Node::getNodeToParentTransform() const {
-    if (!m_transformDirty) return m_transform;
+const Mat4& Node::computeNodeToParentTransform() const {
     float x = m_position.x, y = m_position.y;
     if (m_ignoreAnchorPointForPosition) {
         x += m_anchorPointInPoints.x;
@@ -456,33 +465,28 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         if (m_cameraCulled) return;
     } else if (flags & FLAGS_DIRTY_MASK) {
-        m_modelViewTransform = parentTransform * getNodeToParentTransform();
+        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
     }
 
-    if (m_renderGroup) {
-        renderer->pushGroup(m_globalZOrder);
-        visitChildrenAndDraw(renderer, flags);
-        renderer->popGroup();
-    } else {
-        visitChildrenAndDraw(renderer, flags);
-    }
-}
-
-void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
+    if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
+    // The children below local z 0, the node itself, the rest.
     if (m_children.empty()) {
         draw(renderer, m_modelViewTransform, flags);
-        return;
+    } else {
+        sortAllChildren();
+        Node* const* child = m_children.data();
+        Node* const* const end = child + m_children.size();
+        for (; child != end && (*child)->m_localZOrder < 0; ++child) {
+            prefetchNext(child + 1, end);
+            (*child)->visit(renderer, m_modelViewTransform, flags);
+        }
+        draw(renderer, m_modelViewTransform, flags);
+        for (; child != end; ++child) {
+            prefetchNext(child + 1, end);
+            (*child)->visit(renderer, m_modelViewTransform, flags);
+        }
     }
-    sortAllChildren();
-    const size_t count = m_children.size();
-    size_t i = 0;
-    for (; i < count; ++i) {
-        Node* child = m_children[i];
-        if (child->m_localZOrder >= 0) break;
-        child->visit(renderer, m_modelViewTransform, flags);
-    }
-    draw(renderer, m_modelViewTransform, flags);
-    for (; i < count; ++i) m_children[i]->visit(renderer, m_modelViewTransform, flags);
+    if (m_renderGroup) renderer->popGroup();
 }
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -105,7 +105,9 @@ public:
 
     // Transforms: node-to-parent (recomputed when the placement changed), and the model
     // transform the last visit computed (node to the renderer's space).
-    virtual const Mat4& getNodeToParentTransform() const;
+    const Mat4& getNodeToParentTransform() const {
+        return m_transformDirty ? computeNodeToParentTransform() : m_transform;
+    }
     const Mat4& getModelViewTransform() const { return m_modelViewTransform; }
     // Node to the root of its tree (the scene), from the placements alone.
     Mat4 getNodeToWorldTransform() const;
@@ -172,8 +174,6 @@ protected:
     Node();
     ~Node() override;
 
-    // Visits the children below local z 0, draws the node, visits the rest.
-    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
     void markTransformDirty() {
         m_transformDirty = true;
         m_transformUpdated = true;
@@ -183,6 +183,25 @@ protected:
     // Called when the displayed colour or opacity changed (quads take them here).
     virtual void updateColor() {}
 
+    // What every visit reads comes first (next to the object's vtable pointer), so a frame
+    // touches as few cache lines per node as it can: the dirty marks, the system's flags and
+    // z orders, the children and both transforms. The rest of the state follows.
+    bool m_visible = true;
+    mutable bool m_transformDirty = true;
+    bool m_transformUpdated = true;
+    bool m_contentSizeDirty = true;
+    bool m_reorderChildDirty = false;
+    bool m_renderGroup = false;   // the system's: records into a renderer group of its own
+    bool m_cameraFacing = false;  // the system's: constant screen size facing the main camera
+    bool m_cameraCulled = false;
+    int m_localZOrder = 0;
+    int32_t m_globalZOrder = 0;   // the system's: an integer
+    std::vector<Node*> m_children;
+    mutable Mat4 m_transform;  // node to parent
+    Mat4 m_modelViewTransform;
+    int32_t m_GUIType = GUI_TYPE_NODE;  // the system's
+    Rect m_boundBox;                    // the system's
+
     Vec2 m_position;
     float m_positionZ = 0.0f;
     Vec2 m_anchorPoint;
@@ -190,24 +209,13 @@ protected:
     Size m_contentSize;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     float m_rotation = 0.0f;
-    bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;
-    int m_localZOrder = 0;
+    bool m_running = false;
     unsigned m_orderOfArrival = 0;
     int m_tag = INVALID_TAG;
     std::string m_name;
     void* m_userData = nullptr;
-
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
-    bool m_reorderChildDirty = false;
-    bool m_running = false;
-
-    mutable Mat4 m_transform;  // node to parent
-    mutable bool m_transformDirty = true;
-    bool m_transformUpdated = true;
-    bool m_contentSizeDirty = true;
-    Mat4 m_modelViewTransform;
 
     uint8_t m_displayedOpacity = 255, m_realOpacity = 255;
     Color3B m_displayedColor, m_realColor;
@@ -217,15 +225,8 @@ protected:
     ActionManager* m_actionManager;
     EventDispatcher* m_eventDispatcher;
 
-    // The system's fields.
-    int32_t m_GUIType = GUI_TYPE_NODE;
-    Rect m_boundBox;
-    bool m_renderGroup = false;
-    bool m_cameraFacing = false;
-    int32_t m_globalZOrder = 0;
-    bool m_cameraCulled = false;
-
 private:
+    const Mat4& computeNodeToParentTransform() const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
     // The camera-facing transform; false when the node is outside the camera's view.

@@ -2,9 +2,6 @@
 
 namespace e2d {
 
-GuiMaterials& guiMaterials() {
-    static GuiMaterials materials;
-    return materials;
-}
+GuiMaterials g_guiMaterials;
 
 }  // namespace e2d

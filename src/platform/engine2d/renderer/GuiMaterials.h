@@ -19,6 +19,7 @@ struct GuiMaterials {
     rt::Material* textureRGBAlphaGray = nullptr;
 };
 
-GuiMaterials& guiMaterials();
+extern GuiMaterials g_guiMaterials;
+inline GuiMaterials& guiMaterials() { return g_guiMaterials; }
 
 }  // namespace e2d
