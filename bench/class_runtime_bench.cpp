@@ -14,6 +14,8 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,12 +144,28 @@ void printRatios(const bench::RatioReporter& r, bool jit) {
 
 }  // namespace
 
+// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
+// callgrind) sees the same work in every run.
+int fixedIterations(int* argc, char** argv) {
+    int n = 0;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
+        n = std::atoi(argv[i] + 13);
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        break;
+    }
+    return n;
+}
+
 int main(int argc, char** argv) {
+    int iterations = fixedIterations(&argc, argv);
     for (bool jit : {true, false}) {
         for (const auto& loop : kLoops) {
             std::string name = loop.first;
-            benchmark::RegisterBenchmark(benchName(jit, name).c_str(),
-                                         [jit, name](benchmark::State& state) { benchFor(jit).run(state, name); });
+            auto* b = benchmark::RegisterBenchmark(
+                benchName(jit, name).c_str(), [jit, name](benchmark::State& state) { benchFor(jit).run(state, name); });
+            if (iterations > 0) b->Iterations(iterations);
         }
     }
     bench::RatioReporter r;

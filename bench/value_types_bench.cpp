@@ -12,6 +12,8 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,25 +171,42 @@ Bench& bench() {
     return b;
 }
 
-void BM_BindingHelpers(benchmark::State& state) { bench().runLoop(state, bench().loopHelpers); }
-void BM_BindingBare(benchmark::State& state) { bench().runLoop(state, bench().loopBare); }
-void BM_NativeHelpers(benchmark::State& state) { bench().runNative(state, true); }
-void BM_NativeBare(benchmark::State& state) { bench().runNative(state, false); }
-BENCHMARK(BM_BindingHelpers);
-BENCHMARK(BM_BindingBare);
-BENCHMARK(BM_NativeHelpers);
-BENCHMARK(BM_NativeBare);
-void BM_Binding(benchmark::State& state, const char* name) { bench().runLoop(state, bench().bindingLoops.at(name)); }
-BENCHMARK_CAPTURE(BM_Binding, PropertyRead, "PropertyRead");
-BENCHMARK_CAPTURE(BM_Binding, PropertyReadBare, "PropertyReadBare");
-BENCHMARK_CAPTURE(BM_Binding, PropertyWrite, "PropertyWrite");
-BENCHMARK_CAPTURE(BM_Binding, PropertyWriteBare, "PropertyWriteBare");
-BENCHMARK_CAPTURE(BM_Binding, StaticRead, "StaticRead");
-BENCHMARK_CAPTURE(BM_Binding, StaticReadBare, "StaticReadBare");
+// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
+// callgrind) sees the same work in every run.
+int fixedIterations(int* argc, char** argv) {
+    int n = 0;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
+        n = std::atoi(argv[i] + 13);
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        break;
+    }
+    return n;
+}
+
+void registerBenchmarks(int iterations) {
+    std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark("BM_BindingHelpers",
+                                     [](benchmark::State& s) { bench().runLoop(s, bench().loopHelpers); }),
+        benchmark::RegisterBenchmark("BM_BindingBare", [](benchmark::State& s) { bench().runLoop(s, bench().loopBare); }),
+        benchmark::RegisterBenchmark("BM_NativeHelpers", [](benchmark::State& s) { bench().runNative(s, true); }),
+        benchmark::RegisterBenchmark("BM_NativeBare", [](benchmark::State& s) { bench().runNative(s, false); }),
+    };
+    for (const auto& l : kBindingLoops) {
+        std::string name = l.first;
+        all.push_back(benchmark::RegisterBenchmark(("BM_Binding/" + name).c_str(), [name](benchmark::State& s) {
+            bench().runLoop(s, bench().bindingLoops.at(name));
+        }));
+    }
+    if (iterations > 0)
+        for (auto* b : all) b->Iterations(iterations);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerBenchmarks(fixedIterations(&argc, argv));
     bench::RatioReporter r;
     if (!bench::runWithRatios(&argc, argv, &r)) return 1;
     r.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");
