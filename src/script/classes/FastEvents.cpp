@@ -61,10 +61,12 @@ std::string source() {
         "local getmt, rawget, rawset, rawequal, type = debug.getmetatable, rawget, rawset, rawequal, type\n"
         "local factories = {}\n";
     // Class objects: the peer chain, then numeric keys through ".geti" or other keys through
-    // members and getters of the class chain.
+    // members and getters of the class chain. Only userdata enter the mirror, so a class
+    // table (whose metatable is the class's too) goes to the C event at `l == nil`. The mirror
+    // has no __index: a plain read of it is a raw one, and the interpreter makes no call.
     s += "factories[1] = function(mt) return function(self, k)\n"
-         "if type(self) ~= 'userdata' or not rawequal(getmt(self), mt) then return cindex(self, k) end\n"
-         "local l = rawget(peerOf, self)\n"
+         "if not rawequal(getmt(self), mt) then return cindex(self, k) end\n"
+         "local l = peerOf[self]\n"
          "if l == nil then return cindex(self, k) end\n"
          "local v, n\n"
          "if l then\n" +
@@ -84,8 +86,8 @@ std::string source() {
     // Class objects, assignment: an existing raw field or a setter along the peer chain, then
     // ".seti" of the class for numeric keys, or the first setter along the class chain.
     s += "factories[2] = function(mt) return function(self, k, x)\n"
-         "if type(self) ~= 'userdata' or not rawequal(getmt(self), mt) then return cnewindex(self, k, x) end\n"
-         "local l = rawget(peerOf, self)\n"
+         "if not rawequal(getmt(self), mt) then return cnewindex(self, k, x) end\n"
+         "local l = peerOf[self]\n"
          "if l == nil then return cnewindex(self, k, x) end\n"
          "local v, n\n"
          "if l then\n" +
