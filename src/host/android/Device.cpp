@@ -25,7 +25,7 @@ void Device::setAccelerometerEnabled(bool enabled) { rt::EnableNativeSensor(rt::
 
 void Device::setAccelerometerInterval(float interval) {
     // A negative, huge or NaN interval has no meaning as a rate: it leaves the rate alone.
-    double usec = std::floor(static_cast<double>(interval) * 1e6);
+    double usec = std::round(static_cast<double>(interval) * 1e6);
     if (!(usec >= 0.0) || usec > 2147483647.0) return;
     rt::SetNativeSensorEventRate(rt::kSensorAccelerometer, static_cast<int>(usec));
 }

@@ -241,6 +241,9 @@ int FileUtilsAndroid::copyApkToDisk(const std::string& name, const std::string& 
         e2d::log("1 write error\n");
         return kCopyWriteError;
     }
+    // Only a regular file of ours is taken away again after a failed copy, never a device.
+    struct stat st;
+    const bool regular = ::fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode);
     int64_t size = apkSize(entry);
     bool ok = size >= 0;
     unsigned char* buffer = nullptr;
@@ -273,7 +276,7 @@ int FileUtilsAndroid::copyApkToDisk(const std::string& name, const std::string& 
     if (std::fclose(out) != 0) ok = false;
     if (!ok) {
         // A cut copy would pass for a finished one with every later check of its existence.
-        std::remove(path.c_str());
+        if (regular) std::remove(path.c_str());
         e2d::log("1 write error\n");
         return kCopyWriteError;
     }
@@ -307,3 +310,5 @@ void FileUtilsAndroid::setassetmanager(AAssetManager* manager) {
 }
 
 AAssetManager* FileUtilsAndroid::getAssetManager() { return s_assetManager.load(); }
+
+void FileUtilsAndroid::releaseAssetManager() { s_assetManager.store(nullptr); }

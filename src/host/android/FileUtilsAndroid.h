@@ -62,6 +62,8 @@ public:
     // The Java side's asset manager; null is refused with a log line (the old one stays).
     static void setassetmanager(AAssetManager* manager);
     static AAssetManager* getAssetManager();
+    // Forgets the asset manager (the library's unload, when the Java side's object goes).
+    static void releaseAssetManager();
 
 protected:
     unsigned char* readFileBytesInternal(const std::string& fullPath, std::size_t* sizeOut) override;
