@@ -22,7 +22,7 @@ struct Callbacks {
     EditTextCallback fieldReturn = nullptr;
     EditTextCallback fieldChanged = nullptr;
     void* fieldCtx = nullptr;
-    std::string apkPath;
+    std::string g_apkPath;  // what nativeSetApkPath stored
 };
 
 Callbacks& callbacks() {
@@ -142,7 +142,7 @@ void setEditTextDialogCallBackJNI(EditTextCallback callback, void* ctx) {
 std::string getApkPath() {
     Callbacks& c = callbacks();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return c.apkPath;
+    return c.g_apkPath;
 }
 
 void ui_android_app_init(JNIEnv* /*env*/) { android::logWrite(android::LOG_DEBUG, "main", "ui_android_app_init"); }
@@ -172,7 +172,7 @@ JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerHelper_nativeSetApkPath(JNIEn
     std::string p = textOf(env, path);
     Callbacks& c = callbacks();
     std::lock_guard<std::mutex> lock(c.mutex);
-    c.apkPath = p;
+    c.g_apkPath = p;
 }
 
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerHelper_nativeSetContext(JNIEnv* env, jclass, jobject context,

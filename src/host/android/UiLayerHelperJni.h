@@ -33,7 +33,7 @@ void setTextFieldCallBackJNI(EditTextCallback returnCallback, EditTextCallback c
 // The callback of the edit-text dialog.
 void setEditTextDialogCallBackJNI(EditTextCallback callback, void* ctx);
 
-// The package path the Java side reported ("" until then).
+// `g_apkPath`: the package path the Java side reported ("" until then).
 std::string getApkPath();
 
 // The 2D application's start hook on this platform: only a log line.

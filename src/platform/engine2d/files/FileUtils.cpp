@@ -190,10 +190,10 @@ unsigned char* FileUtils::readDiskFile(const std::string& fullPath, std::size_t*
         return nullptr;
     }
     unsigned char* buffer = nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        std::size_t n = static_cast<std::size_t>(length);
+    // A directory opens too, and its "length" is no size: only a regular file is read.
+    struct stat st;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < SIZE_MAX) {
+        std::size_t n = static_cast<std::size_t>(st.st_size);
         buffer = static_cast<unsigned char*>(std::malloc(n + 1));
         if (buffer && std::fread(buffer, 1, n, f) == n) {
             buffer[n] = 0;
