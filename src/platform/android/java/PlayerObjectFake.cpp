@@ -2,8 +2,8 @@
 
 namespace javaside {
 
-const std::vector<PlayerObjectFake::NativeSpec>& PlayerObjectFake::playerNatives() {
-    static const std::vector<NativeSpec> kNatives = {
+const std::vector<PlayerObjectFake::NativeDecl>& PlayerObjectFake::playerNatives() {
+    static const std::vector<NativeDecl> kNatives = {
         {"initJni", "(Landroid/content/Context;)V"},
         {"nativeDeviceOrientation", "(I)V"},
         {"nativeDone", "()V"},
@@ -33,8 +33,8 @@ const std::vector<PlayerObjectFake::NativeSpec>& PlayerObjectFake::playerNatives
     return kNatives;
 }
 
-const std::vector<PlayerObjectFake::NativeSpec>& PlayerObjectFake::reflectionHelperNatives() {
-    static const std::vector<NativeSpec> kNatives = {
+const std::vector<PlayerObjectFake::NativeDecl>& PlayerObjectFake::reflectionHelperNatives() {
+    static const std::vector<NativeDecl> kNatives = {
         {"nativeProxyInvoke", "(ILjava/lang/String;[Ljava/lang/Object;)Ljava/lang/Object;"},
         {"nativeProxyFinalize", "(I)V"},
         {"nativeCallLuaFunctionWithString", "(ILjava/lang/String;)I"},
@@ -48,8 +48,8 @@ const std::vector<PlayerObjectFake::NativeSpec>& PlayerObjectFake::reflectionHel
 PlayerObjectFake::PlayerObjectFake(fakejvm::FakeJavaVM& vm) : m_vm(vm) {
     m_vm.defineClass(kClassName, "android/app/Activity");
     m_vm.defineClass(kReflectionHelperClass);
-    for (const NativeSpec& n : playerNatives()) m_vm.declareNative(kClassName, n.name, n.signature);
-    for (const NativeSpec& n : reflectionHelperNatives()) m_vm.declareNative(kReflectionHelperClass, n.name, n.signature);
+    for (const NativeDecl& n : playerNatives()) m_vm.declareNative(kClassName, n.name, n.signature);
+    for (const NativeDecl& n : reflectionHelperNatives()) m_vm.declareNative(kReflectionHelperClass, n.name, n.signature);
     m_object = m_vm.newJavaObject(kClassName);
 
     m_vm.addInstanceMethod(kClassName, "getPermissionState", "()Z",

@@ -18,13 +18,13 @@ public:
     static constexpr const char* kClassName = "com/zorvane/player/ZorvPlayer";
     static constexpr const char* kReflectionHelperClass = "com/zorvane/player/ReflectionHelper";
 
-    struct NativeSpec {
+    struct NativeDecl {
         const char* name;
         const char* signature;
     };
     // What each class declares native, in the order of its registration table.
-    static const std::vector<NativeSpec>& playerNatives();
-    static const std::vector<NativeSpec>& reflectionHelperNatives();
+    static const std::vector<NativeDecl>& playerNatives();
+    static const std::vector<NativeDecl>& reflectionHelperNatives();
 
     explicit PlayerObjectFake(fakejvm::FakeJavaVM& vm);
     ~PlayerObjectFake();

@@ -4,8 +4,8 @@
 
 namespace javaside {
 
-const std::vector<UiLayerHelperFake::MethodSpec>& UiLayerHelperFake::methods() {
-    static const std::vector<MethodSpec> kMethods = {
+const std::vector<UiLayerHelperFake::MethodDecl>& UiLayerHelperFake::methods() {
+    static const std::vector<MethodDecl> kMethods = {
         {"makeCurrent", "()Z"},
         {"makeNoContext", "()Z"},
         {"swapBuffer", "()Z"},
@@ -32,11 +32,11 @@ const std::vector<UiLayerHelperFake::MethodSpec>& UiLayerHelperFake::methods() {
 
 UiLayerHelperFake::UiLayerHelperFake(fakejvm::FakeJavaVM& vm) : m_vm(vm) {
     m_vm.defineClass(kClassName);
-    for (const MethodSpec& spec : methods()) addMethod(spec, false);
+    for (const MethodDecl& decl : methods()) addMethod(decl, false);
 }
 
-void UiLayerHelperFake::addMethod(const MethodSpec& spec, bool throws) {
-    const std::string name = spec.name;
+void UiLayerHelperFake::addMethod(const MethodDecl& decl, bool throws) {
+    const std::string name = decl.name;
     std::function<jvalue(JNIEnv*, const jvalue*)> answer = [this, name](JNIEnv* env, const jvalue* args) -> jvalue {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Answers& a = m_answers;
@@ -69,8 +69,8 @@ void UiLayerHelperFake::addMethod(const MethodSpec& spec, bool throws) {
             return intValue(0);
         };
     }
-    m_vm.addStaticMethod(kClassName, spec.name, spec.signature,
-                         recordingBody(m_vm, m_log, spec.name, spec.signature, answer));
+    m_vm.addStaticMethod(kClassName, decl.name, decl.signature,
+                         recordingBody(m_vm, m_log, decl.name, decl.signature, answer));
 }
 
 UiLayerHelperFake::Answers UiLayerHelperFake::answers() const {
@@ -106,8 +106,8 @@ void UiLayerHelperFake::setMusicVolume(float volume) {
 bool UiLayerHelperFake::remove(const std::string& method) { return m_vm.removeMethod(kClassName, method); }
 
 void UiLayerHelperFake::makeThrow(const std::string& method) {
-    for (const MethodSpec& spec : methods())
-        if (method == spec.name) addMethod(spec, true);
+    for (const MethodDecl& decl : methods())
+        if (method == decl.name) addMethod(decl, true);
 }
 
 }  // namespace javaside

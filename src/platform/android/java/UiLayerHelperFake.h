@@ -30,12 +30,12 @@ public:
         bool isEmulator = false;
     };
 
-    struct MethodSpec {
+    struct MethodDecl {
         const char* name;
         const char* signature;
     };
     // Every static method the class has, in the order of the class.
-    static const std::vector<MethodSpec>& methods();
+    static const std::vector<MethodDecl>& methods();
 
     explicit UiLayerHelperFake(fakejvm::FakeJavaVM& vm);
 
@@ -60,7 +60,7 @@ public:
     void makeThrow(const std::string& method);
 
 private:
-    void addMethod(const MethodSpec& spec, bool throws);
+    void addMethod(const MethodDecl& decl, bool throws);
 
     fakejvm::FakeJavaVM& m_vm;
     JavaCallLog m_log;
