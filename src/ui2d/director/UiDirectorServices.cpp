@@ -1,9 +1,7 @@
 #include "ui2d/director/UiDirectorServices.h"
 
-#include "effects/entity/UiMeshManager.h"
-#include "effects/entity/UiSkeleton3DManager.h"
-#include "effects/particle/UiParticleDataManager.h"
 #include "platform/engine2d/base/Scheduler.h"
+#include "storage/res/ResObjManager.h"
 #include "storage/res/ResService.h"
 
 namespace {
@@ -11,6 +9,7 @@ namespace {
 UiDirectorServices s_services;
 UiDirectorServices::RendererMaker s_makeRenderer = nullptr;
 UiDirectorServices::RendererReleaser s_releaseRenderer = nullptr;
+UiDirectorServices::EntityServices s_entities;
 
 typedef e2d::Director::Service Service;
 
@@ -32,6 +31,8 @@ void UiDirectorServices::uninstall() {
     if (e2d::Director::getServices() == &s_services) e2d::Director::setServices(nullptr);
 }
 
+void UiDirectorServices::setEntityServices(const EntityServices& services) { s_entities = services; }
+
 void UiDirectorServices::setRendererMaker(RendererMaker make, RendererReleaser release) {
     s_makeRenderer = make;
     s_releaseRenderer = release;
@@ -49,13 +50,14 @@ void UiDirectorServices::onInit(e2d::Director& director) {
     // The texture decoder and the zsprite manager take their slots here, in this order, once
     // they exist.
 
-    UiSkeleton3DManager* skeletons = new UiSkeleton3DManager();
-    director.setService(Service::SkeletonManager, skeletons);
-    scheduleAtSystemPriority(director, skeletons);
-
-    UiMeshManager* meshes = new UiMeshManager();
-    director.setService(Service::MeshManager, meshes);
-    scheduleAtSystemPriority(director, meshes);
+    if (ResObjManager* skeletons = s_entities.makeSkeletonManager ? s_entities.makeSkeletonManager() : nullptr) {
+        director.setService(Service::SkeletonManager, skeletons);
+        scheduleAtSystemPriority(director, skeletons);
+    }
+    if (ResObjManager* meshes = s_entities.makeMeshManager ? s_entities.makeMeshManager() : nullptr) {
+        director.setService(Service::MeshManager, meshes);
+        scheduleAtSystemPriority(director, meshes);
+    }
 }
 
 void UiDirectorServices::onOpenGLView(e2d::Director& director) {
@@ -69,7 +71,7 @@ void UiDirectorServices::onPurge(e2d::Director& director) {
 }
 
 void UiDirectorServices::onRelease(e2d::Director& director) {
-    UiParticleDataManager::PurgeParticleDataMgr();
+    if (s_entities.purgeParticleData) s_entities.purgeParticleData();
     // The zsprite manager's RecycleRes and dumpRes come here once it exists.
     e2d::Scheduler* scheduler = director.getScheduler();
     const Service order[] = {Service::ZspriteManager, Service::SkeletonManager, Service::MeshManager,

@@ -6,6 +6,8 @@
 // Installed before the director is first made (the UI layer's set-up does it). Main thread.
 #include "platform/engine2d/director/Director.h"
 
+class ResObjManager;
+
 namespace e2d {
 class Renderer;
 }
@@ -19,6 +21,15 @@ public:
     typedef e2d::Renderer* (*RendererMaker)();
     typedef void (*RendererReleaser)(e2d::Renderer* renderer);
     static void setRendererMaker(RendererMaker make, RendererReleaser release);
+
+    // The 3D entities' parts, which live in the layer above (it installs them): their
+    // skeleton and mesh managers, and the purge of the particle templates.
+    struct EntityServices {
+        ResObjManager* (*makeSkeletonManager)() = nullptr;
+        ResObjManager* (*makeMeshManager)() = nullptr;
+        void (*purgeParticleData)() = nullptr;
+    };
+    static void setEntityServices(const EntityServices& services);
 
     void onInit(e2d::Director& director) override;
     void onOpenGLView(e2d::Director& director) override;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "effects/EffectsServices.h"
 #include "effects/entity/UiMeshManager.h"
 #include "effects/entity/UiSkeleton3DManager.h"
 #include "effects/particle/UiParticleDataManager.h"
@@ -35,12 +36,14 @@ protected:
         android::setLogEcho(false);
         s_made = s_released = 0;
         UiDirectorServices::setRendererMaker(makeRenderer, releaseRenderer);
+        installEffectsServices();
         UiDirectorServices::install();
     }
     void TearDown() override {
         e2d::Director::destroyInstance();
         UiDirectorServices::uninstall();
         UiDirectorServices::setRendererMaker(nullptr, nullptr);
+        UiDirectorServices::setEntityServices(UiDirectorServices::EntityServices());
         UiParticleDataManager::PurgeParticleDataMgr();
     }
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine2d/actions/ActionManager.h"
-#include "platform/engine2d/app/Application.h"
+#include "platform/engine2d/app/ApplicationProtocol.h"
 #include "platform/engine2d/base/DebugLog.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/base/Scheduler.h"
@@ -207,7 +207,7 @@ void Director::setAnimationInterval(double interval) {
     }
     m_animationInterval = interval;
     m_animationFrequency = 1.0 / interval;
-    if (Application* app = Application::getInstance()) app->setAnimationInterval(static_cast<float>(interval));
+    if (ApplicationProtocol* app = getRunningApplication()) app->setAnimationInterval(static_cast<float>(interval));
     rt::SetTargetFrameRate(static_cast<int>(m_animationFrequency));
 }
 

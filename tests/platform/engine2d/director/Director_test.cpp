@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/app/Application.h"
+#include "platform/engine2d/app/ApplicationProtocol.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
@@ -86,11 +86,25 @@ TEST_F(DirectorTest, EndRaisesTheQuitFlagOnce) {
     EXPECT_FALSE(rt::GetQuitFlag());
 }
 
+struct TestApplication : e2d::ApplicationProtocol {
+    float interval = 0.0f;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void setAnimationInterval(float i) override { interval = i; }
+    e2d::LanguageType getCurrentLanguage() override { return e2d::LanguageType::ENGLISH; }
+    const char* getCurrentLanguageCode() override { return "en"; }
+    e2d::Platform getTargetPlatform() override { return e2d::Platform::OS_LINUX; }
+    void jumpToURL(const char*) override {}
+};
+
 TEST_F(DirectorTest, TheAnimationIntervalSetsThePlayersFrameRate) {
-    e2d::Application app;
+    TestApplication app;
+    e2d::setRunningApplication(&app);
     director->setAnimationInterval(1.0 / 30.0);
+    e2d::setRunningApplication(nullptr);
     EXPECT_EQ(30, rt::GetTargetFrameRate());
-    EXPECT_FLOAT_EQ(1.0f / 30.0f, app.getAnimationInterval());
+    EXPECT_FLOAT_EQ(1.0f / 30.0f, app.interval);
     director->setAnimationInterval(0.0);
     EXPECT_TRUE(android::logContains("refuses an interval"));
     EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
