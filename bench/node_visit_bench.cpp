@@ -1,6 +1,7 @@
 // One frame of the 2D scene graph: a tree of 5,000 nodes (50 branches of 99 colour layers
-// under one root) visited and recorded into a renderer, with the root moved every frame so
-// every node's transform is computed again. Baseline in the same run: the same tree as
+// under one root) visited and recorded into the 2D renderer (UiRenderer's instruction
+// recording; its batching is measured by its own benchmark), with the root moved every frame
+// so every node's transform is computed again. Baseline in the same run: the same tree as
 // plain structs, walked by a tight recursive loop that computes the same transforms
 // (parent x local) and writes each one out.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@
 #include "platform/engine2d/nodes/Layer.h"
 #include "platform/engine2d/nodes/Node.h"
 #include "support/RecordingRenderer.h"
+#include "ui2d/renderer/GUIShaders.h"
+#include "ui2d/renderer/UiRenderer.h"
 
 namespace {
 
@@ -21,10 +24,13 @@ constexpr int kLeaves = 99;  // 1 + 50 + 50 x 99 = 5,000 nodes with the root
 
 struct Tree {
     e2d::Node* root = nullptr;
-    zvtest::RecordingRenderer renderer;
+    UiRenderer* renderer = nullptr;
 
     Tree() {
         e2d::Director::getInstance()->setWinSize(e2d::Size(1280, 720));
+        InitializeGUIShaders();
+        renderer = CreateRender();
+        renderer->init();
         root = e2d::Node::create();
         root->retain();
         for (int b = 0; b < kBranches; ++b) {
@@ -40,7 +46,6 @@ struct Tree {
             }
         }
         e2d::AutoreleasePool::getInstance()->clear();
-        renderer.calls.reserve(8192);
     }
 };
 
@@ -92,11 +97,11 @@ void BM_SceneVisitAndRecord(benchmark::State& state) {
     for (auto _ : state) {
         x = x > 100.0f ? 0.0f : x + 1.0f;
         t.root->setPosition(x, 0.0f);
-        t.renderer.clean();
-        t.root->visit(&t.renderer, identity, 0);
-        benchmark::DoNotOptimize(t.renderer.calls.data());
+        t.renderer->clean();
+        t.root->visit(t.renderer, identity, 0);
+        benchmark::ClobberMemory();
     }
-    state.counters["draws"] = static_cast<double>(t.renderer.callsOf(zvtest::RecordingRenderer::Draw).size());
+    state.counters["instructions"] = t.renderer->getInstructionCount();
 }
 
 void BM_TightRecursiveTransforms(benchmark::State& state) {

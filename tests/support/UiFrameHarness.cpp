@@ -50,13 +50,17 @@ void resetRuntime() {
 
 }  // namespace
 
-UiFrameHarness::UiFrameHarness() {
+UiFrameHarness::UiFrameHarness(RendererChoice renderer) {
     android::setLogEcho(false);
     android::clearLog();
     resetRuntime();
     UiLayerReset();
     s_setups = 0;
-    UiDirectorServices::setRendererMaker(makeRenderer, releaseRenderer);
+    if (renderer == kRecordingRenderer) {
+        UiDirectorServices::setRendererMaker(makeRenderer, releaseRenderer);
+    } else {
+        UiDirectorServices::setRendererMaker(nullptr, nullptr);
+    }
     SetUiLayerSetup(standInSetup);
     SetScreenSizeQuery(nullptr);
     rt::SetPlayerFrameHook(UiLayerUpdate);
@@ -94,7 +98,7 @@ int UiFrameHarness::setupCount() { return s_setups; }
 
 RecordingRenderer* UiFrameHarness::renderer() {
     e2d::Director* director = e2d::Director::peekInstance();
-    return director ? static_cast<RecordingRenderer*>(director->getRenderer()) : nullptr;
+    return director ? dynamic_cast<RecordingRenderer*>(director->getRenderer()) : nullptr;
 }
 
 }  // namespace zvtest

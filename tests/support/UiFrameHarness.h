@@ -1,7 +1,7 @@
 #pragma once
 // Plays the player frame by frame on the virtual clock with the UI-layer driver in the frame
 // message's place, the way the host's frame message (code 3) calls it. The 2D renderer is a
-// RecordingRenderer; the host's set-up is played by a stand-in (director, GL view "game" at
+// RecordingRenderer, or the system's UiRenderer when asked for; the host's set-up is played by a stand-in (director, GL view "game" at
 // the render size, design resolution 1024 x 640 with policy 5). Construction starts from a
 // fresh runtime (clock, input, screen, scene, layers) and a fresh UI layer; destruction
 // tears everything down again.
@@ -11,7 +11,8 @@ namespace zvtest {
 
 class UiFrameHarness {
 public:
-    UiFrameHarness();
+    enum RendererChoice { kRecordingRenderer, kUiRenderer };
+    explicit UiFrameHarness(RendererChoice renderer = kRecordingRenderer);
     ~UiFrameHarness();
     UiFrameHarness(const UiFrameHarness&) = delete;
     UiFrameHarness& operator=(const UiFrameHarness&) = delete;
@@ -25,7 +26,7 @@ public:
     int frames() const { return m_frames; }
     // How often the stand-in set-up ran.
     static int setupCount();
-    // The director's renderer (null before the set-up).
+    // The director's renderer when it is the recording one (null before the set-up).
     static RecordingRenderer* renderer();
 
 private:

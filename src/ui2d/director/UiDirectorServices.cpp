@@ -3,6 +3,7 @@
 #include "platform/engine2d/base/Scheduler.h"
 #include "storage/res/ResObjManager.h"
 #include "storage/res/ResService.h"
+#include "ui2d/renderer/UiRenderer.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void UiDirectorServices::setRendererMaker(RendererMaker make, RendererReleaser r
 }
 
 void UiDirectorServices::onInit(e2d::Director& director) {
-    if (s_makeRenderer) director.setRenderer(s_makeRenderer());
+    director.setRenderer(s_makeRenderer ? s_makeRenderer() : CreateRender());
     // The console is the engine's and needs nothing from the system.
 
     ResService* resService = ResService::getInstance();
@@ -94,7 +95,12 @@ void UiDirectorServices::onRelease(e2d::Director& director) {
 void UiDirectorServices::releaseRenderer(e2d::Director& director) {
     e2d::Renderer* renderer = director.getRenderer();
     director.setRenderer(nullptr);
-    if (renderer && s_releaseRenderer) s_releaseRenderer(renderer);
+    if (!renderer) return;
+    if (s_releaseRenderer) {
+        s_releaseRenderer(renderer);
+    } else if (renderer == GetRenderer()) {
+        ReleaseRender();
+    }
 }
 
 void UiDirectorServices::onRecycleCache(e2d::Director& director) {

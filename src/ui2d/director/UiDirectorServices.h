@@ -17,7 +17,8 @@ public:
     static void install();
     static void uninstall();
 
-    // How the renderer is made and released (tests put a recording renderer here).
+    // How the renderer is made and released: the UiRenderer (CreateRender, ReleaseRender)
+    // unless a maker is set (tests put a recording renderer here).
     typedef e2d::Renderer* (*RendererMaker)();
     typedef void (*RendererReleaser)(e2d::Renderer* renderer);
     static void setRendererMaker(RendererMaker make, RendererReleaser release);

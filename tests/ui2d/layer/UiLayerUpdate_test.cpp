@@ -20,7 +20,11 @@
 #include "platform/engine2d/base/Scheduler.h"
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "platform/runtime/core/MemoryPool.h"
+#include "platform/engine2d/renderer/GuiMaterials.h"
 #include "platform/runtime/gfx/Material.h"
+#include "platform/runtime/gfx/RecordingGfxDevice.h"
+#include "ui2d/renderer/GUIShaders.h"
+#include "ui2d/renderer/UiRenderer.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/ScreenManager.h"
 #include "platform/runtime/player/TimeManager.h"
@@ -383,6 +387,40 @@ TEST(UiLayerUpdateTest, AThousandFramesOfChangingNodesKeepThePoolAndTheNodeCount
     for (e2d::Node* n : added) n->removeFromParent();
     h.step();
     EXPECT_EQ(nodesAtStart, e2d::Node::getLiveNodeCount());
+}
+
+TEST(UiLayerUpdateTest, TheUiRendererGetsTheCameraAndDrawsAColourLayerInTheUiCamerasRender) {
+    rt::RecordingGfxDevice device(nullptr);
+    rt::SetGfxDevice(&device);
+    {
+        UiFrameHarness h(UiFrameHarness::kUiRenderer);
+        h.makeReady(1280, 720);
+        ASSERT_EQ(3, setupFrame(h, 5));
+        UiRenderer* renderer = GetRenderer();
+        ASSERT_NE(nullptr, renderer);
+        EXPECT_EQ(renderer, e2d::Director::getInstance()->getRenderer());
+        EXPECT_EQ(GetUiCamera(), renderer->getUICamera());
+        EXPECT_EQ(gGUITextureMat, e2d::guiMaterials().texture);
+        EXPECT_EQ(gGUITextMat, e2d::guiMaterials().text);
+
+        GameScene* scene = GameScene::create();
+        e2d::Director::getInstance()->runWithScene(scene);
+        scene->addToRenderGroup(e2d::LayerColor::create(e2d::Color4B(255, 0, 0, 255), 100, 100), 100, 0);
+        h.step();
+        device.ClearCalls();
+        h.step();
+        // One camera (the UI one), one batch: set up, overlays raised, one sub-mesh drawn.
+        const std::vector<rt::GfxCall>& calls = device.Calls();
+        std::vector<rt::GfxCallKind> kinds;
+        for (const rt::GfxCall& c : calls)
+            if (c.kind == rt::GfxCallKind::SetViewport || c.kind == rt::GfxCallKind::SetOverlayDrawing ||
+                c.kind == rt::GfxCallKind::DrawBuffers)
+                kinds.push_back(c.kind);
+        EXPECT_EQ((std::vector<rt::GfxCallKind>{rt::GfxCallKind::SetViewport, rt::GfxCallKind::SetOverlayDrawing,
+                                                rt::GfxCallKind::DrawBuffers, rt::GfxCallKind::SetOverlayDrawing}),
+                  kinds);
+    }
+    rt::SetGfxDevice(nullptr);
 }
 
 }  // namespace

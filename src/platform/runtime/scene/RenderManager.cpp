@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "platform/runtime/scene/IntermediateRenderer.h"
@@ -36,6 +37,30 @@ bool intersectsFrustum(const AABB& box, const Vector4f planes[6]) {
         if (distance + radius < 0.0f) return false;
     }
     return true;
+}
+
+// What each camera's render starts from: the device reset to the camera's pixel viewport,
+// the target cleared as the camera's clear flags say, and the camera's matrices.
+void beginCamera(const Camera& camera) {
+    GfxDevice& device = GetGfxDevice();
+    const Rectf r = camera.GetScreenViewportRect();
+    device.ResetCameraState(RectInt(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                                    static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))));
+    int clear = 0;
+    switch (camera.GetClearFlags()) {
+        case kClearSkybox:  // no sky in the stand-in: the background colour
+        case kClearSolidColor:
+            clear = kGfxClearAll;
+            break;
+        case kClearDepthOnly:
+            clear = kGfxClearDepth | kGfxClearStencil;
+            break;
+        default:
+            break;
+    }
+    if (clear) device.Clear(clear, camera.GetBackgroundColor(), 1.0f, 0);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
 }
 
 }  // namespace
@@ -83,6 +108,7 @@ void RenderCameras() {
     s_lastRender.clear();
     std::vector<IntermediateRenderer*> visible;
     for (Camera* camera : cameras) {
+        beginCamera(*camera);
         if (s_cameraHook) s_cameraHook(*camera);
         CullIntermediateRenderers(*camera, visible);
         for (IntermediateRenderer* r : visible) r->Render(0, nullptr);

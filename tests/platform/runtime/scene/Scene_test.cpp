@@ -9,6 +9,7 @@
 
 #include "platform/runtime/core/InitializeAndCleanup.h"
 #include "platform/runtime/core/MemoryPool.h"
+#include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "platform/runtime/player/ScreenManager.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
@@ -215,6 +216,39 @@ TEST_F(SceneTest, CamerasRenderByDepthAndTheFramesRenderersAreFreedAfter) {
     EXPECT_EQ(0u, rt::GetIntermediateRenderers().Size());
     ASSERT_EQ(3u, rt::GetLastRenderRecord().size());
     EXPECT_EQ(1, rt::GetLastRenderRecord()[0].renderersDrawn);
+}
+
+TEST_F(SceneTest, EachCameraStartsFromItsViewportItsClearAndItsMatrices) {
+    rt::RecordingGfxDevice device(nullptr);
+    rt::SetGfxDevice(&device);
+    rt::GameObject* a = rt::GameObject::Create("a");
+    rt::Camera* full = a->AddComponent<rt::Camera>();  // skybox: everything cleared
+    rt::GameObject* b = rt::GameObject::Create("b");
+    rt::Camera* right = b->AddComponent<rt::Camera>();
+    right->SetDepth(1);
+    right->SetClearFlags(rt::kClearDepthOnly);
+    right->SetNormalizedViewportRect(rt::Rectf(0.5f, 0, 0.5f, 1));
+    b->GetTransform().SetPosition(rt::Vector3f(0, 0, -4));
+    rt::GameObject* c = rt::GameObject::Create("c");
+    c->AddComponent<rt::Camera>()->SetClearFlags(rt::kClearNothing);
+    c->QueryComponent<rt::Camera>()->SetDepth(2);
+    rt::RenderCameras();
+    rt::SetGfxDevice(nullptr);
+    auto lines = [&device](rt::GfxCallKind kind) {
+        std::vector<std::string> out;
+        for (const rt::GfxCall& call : device.CallsOf(kind)) out.push_back(call.ToString());
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"SetViewport 0,0,1600,900", "SetViewport 800,0,800,900",
+                                        "SetViewport 0,0,1600,900"}),
+              lines(rt::GfxCallKind::SetViewport));
+    EXPECT_EQ((std::vector<std::string>{"Clear flags=7", "Clear flags=6"}), lines(rt::GfxCallKind::Clear));
+    // Each camera's own matrices after the reset to the identity.
+    const std::vector<rt::GfxCall> views = device.CallsOf(rt::GfxCallKind::SetViewMatrix);
+    ASSERT_EQ(6u, views.size());
+    EXPECT_EQ(full->GetWorldToCameraMatrix(), views[1].matrix);
+    EXPECT_EQ(right->GetWorldToCameraMatrix(), views[3].matrix);
+    EXPECT_EQ(right->GetProjectionMatrix(), device.CallsOf(rt::GfxCallKind::SetProjectionMatrix)[3].matrix);
 }
 
 TEST(MemoryPoolTest, FreedElementsAreHandedOutAgainBeforeANewBlock) {
