@@ -74,14 +74,17 @@ find_path(ZV_AMRNB_INCLUDE interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
 zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# ASTC images the graphics device cannot take are decoded on the processor.
+find_path(ZV_ASTCENC_INCLUDE astcenc.h REQUIRED)
+zv_find_lib(ZV_ASTCENC_LIB astcenc)
 
 add_library(dep_all INTERFACE)
 target_include_directories(dep_all SYSTEM INTERFACE
   ${ZV_LZ4_INCLUDE} ${ZV_MINIZIP_INCLUDE} ${ZV_INIH_INCLUDE} ${ZV_RAPIDXML_INCLUDE}
-  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE})
+  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE} ${ZV_ASTCENC_INCLUDE})
 target_link_libraries(dep_all INTERFACE
   dep_lua ZLIB::ZLIB ${ZV_LZ4_LIB} ${ZV_MINIZIP_LIB} CURL::libcurl
-  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG Threads::Threads)
+  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG ${ZV_ASTCENC_LIB} Threads::Threads)
 
 # Tests and benchmarks.
 find_package(GTest REQUIRED)
