@@ -3,6 +3,10 @@
 // the runtime names (4x4 to 12x12) stay compressed when the graphics device takes them;
 // everything else (other block shapes such as 6x5 or 10x8, or a device without ASTC) is
 // decoded on the processor through libastcenc into RGBA8888.
+// The shared library exports a C interface; the header declares it so only when told.
+#ifndef ASTCENC_DYNAMIC_LIBRARY
+#define ASTCENC_DYNAMIC_LIBRARY 1
+#endif
 #include <astcenc.h>
 
 #include <cstdlib>
