@@ -26,6 +26,8 @@ unsigned char* takeOrCopy(unsigned char* data, ssize_t length, bool owned) {
 
 }  // namespace
 
+std::atomic<unsigned long long> TexDecoder::s_decodeAttempts{0};
+
 TexDecoder* TexDecoder::sharedTexDecoder() {
     if (!s_sharedTexDecoder) s_sharedTexDecoder = new TexDecoder();
     return s_sharedTexDecoder;
@@ -248,6 +250,7 @@ bool TexDecoder::pushResult(TextureDecoderRequestInfo* request) {
 }
 
 void TexDecoder::DecodeImageImpl(TextureDecoderSource& source, TextureDecoderResult& result) {
+    s_decodeAttempts.fetch_add(1, std::memory_order_relaxed);
     e2d::Image* image = new e2d::Image();
     result.image = image;
     result.success = false;

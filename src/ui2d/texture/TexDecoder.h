@@ -34,8 +34,8 @@ class UiDecodeProtocol;
 
 class TexDecoder : public e2d::Ref {
 public:
-    static const int kMaxDeliveriesPerFrame = 6;
-    static const uint32_t kRingCapacity = 1024;
+    static constexpr int kMaxDeliveriesPerFrame = 6;
+    static constexpr uint32_t kRingCapacity = 1024;
 
     // One image of a request: its name (not owned: it must live until the request is
     // delivered), its bytes and its alpha bytes. An owned buffer (malloc'd) is handed to the
@@ -107,6 +107,10 @@ public:
 
     // For tests and the benchmark.
     std::size_t pendingCount() const { return m_pending.size(); }
+    // Decoded requests waiting for delivery (safe from the main thread while the worker runs).
+    std::size_t decodedCount() const { return m_results.size(); }
+    // Images the decoders of every instance have attempted since the start.
+    static unsigned long long decodeAttempts() { return s_decodeAttempts.load(); }
     std::size_t pooledCount() const { return m_free.size(); }
     bool isRunning() const { return m_thread.IsRunning(); }
     bool isStopped() const { return m_stopped; }
@@ -141,4 +145,5 @@ private:
     std::vector<TextureDecoderRequestInfo*> m_free;
     std::vector<TextureDecoderSource> m_multi;
     uint32_t m_nextId = 1;
+    static std::atomic<unsigned long long> s_decodeAttempts;
 };
