@@ -52,6 +52,8 @@ TexDecoder::~TexDecoder() {
 
 bool TexDecoder::Start() {
     if (m_stopped || m_thread.IsRunning()) return false;
+    // The worker asks which compressed formats the device takes; it may not ask the device.
+    e2d::Image::takeDeviceFormats();
     return m_thread.Run(SThreadFun, this, rt::kBelowNormalPriority);
 }
 

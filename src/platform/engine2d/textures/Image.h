@@ -67,10 +67,13 @@ public:
     static bool isAstcGraphics();
     // Whether the runtime graphics device takes textures of a runtime format.
     static bool isRuntimeFormatSupported(int runtimeFormat);
-    // Where the two answers above come from (the graphics device's capabilities, which are
-    // fixed once it is made, so any thread may ask). Without a query nothing is supported.
-    typedef bool (*FormatSupportQuery)(int runtimeFormat);
-    static void setFormatSupportQuery(FormatSupportQuery query);
+    // The device is main-thread only, but images are decoded on loader threads: its answers
+    // are copied here once (bit f set: format f is taken). takeDeviceFormats copies them from
+    // the installed device and must run on the main thread; until then nothing compressed is
+    // taken as supported, so ASTC is decoded on the processor.
+    static void takeDeviceFormats();
+    static void setDeviceFormats(uint64_t formatBits);
+    static uint64_t getDeviceFormats();
 
     // The big-endian 16-bit format field at bytes 6-7 of a 16-byte PKM header.
     static int etc1_pkm_get_format(const unsigned char* header);

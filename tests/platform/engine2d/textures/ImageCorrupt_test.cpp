@@ -25,8 +25,7 @@ std::string logText() {
     return text;
 }
 
-bool g_astcOnDevice = false;
-bool formatQuery(int format) { return g_astcOnDevice && format >= 54 && format <= 59; }
+void setAstcOnDevice(bool on) { Image::setDeviceFormats(on ? uint64_t(0x3F) << 54 : 0); }
 
 // Decodes `bytes` from a heap block of exactly their size; checks the image when it decodes.
 bool decodeExact(const std::vector<unsigned char>& bytes, bool s3tc) {
@@ -83,12 +82,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(s_ready) << "the outside tools could not make the test files";
-        Image::setFormatSupportQuery(formatQuery);
+        setAstcOnDevice(false);
     }
-    void TearDown() override {
-        Image::setFormatSupportQuery(nullptr);
-        g_astcOnDevice = false;
-    }
+    void TearDown() override { setAstcOnDevice(false); }
     static std::vector<unsigned char> bytes(const std::string& name) {
         return imagetools::readBytes(s_dir->path() + "/" + name);
     }
@@ -130,7 +126,7 @@ const Kind kKinds[] = {
 TEST_F(DamagedImages, WholeFilesDecode) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
-        g_astcOnDevice = k.astcDevice;
+        setAstcOnDevice(k.astcDevice);
         EXPECT_TRUE(decodeExact(bytes(k.name), k.s3tc));
     }
 }
@@ -138,7 +134,7 @@ TEST_F(DamagedImages, WholeFilesDecode) {
 TEST_F(DamagedImages, FilesCutShortFail) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
-        g_astcOnDevice = k.astcDevice;
+        setAstcOnDevice(k.astcDevice);
         std::vector<unsigned char> whole = bytes(k.name);
         std::size_t tail = k.tail == kAfterImageData ? pngTail(whole) : k.tail;
         ASSERT_GT(whole.size(), tail + 1);
@@ -159,7 +155,7 @@ TEST_F(DamagedImages, HeaderBytesSetToHostileValuesNeverCrash) {
     const unsigned char values[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
-        g_astcOnDevice = k.astcDevice;
+        setAstcOnDevice(k.astcDevice);
         std::vector<unsigned char> whole = bytes(k.name);
         std::size_t header = k.s3tc ? 128 : 64;
         for (std::size_t at = 0; at < header && at < whole.size(); ++at) {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/android/AndroidLog.h"
@@ -43,8 +43,11 @@ Pixels pixelsOf(const Image& image, int channels) {
 }
 
 // Which runtime formats the graphics device takes in these tests.
-std::map<int, bool> g_supported;
-bool supportedFormats(int format) { return g_supported[format]; }
+void support(std::initializer_list<int> formats) {
+    uint64_t bits = 0;
+    for (int f : formats) bits |= uint64_t(1) << f;
+    Image::setDeviceFormats(bits);
+}
 
 // The tool files are made once for all tests of the program.
 class ImageFiles : public ::testing::Test {
@@ -87,10 +90,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(s_ready) << "the outside tools could not make the test files";
-        g_supported.clear();
-        Image::setFormatSupportQuery(supportedFormats);
+        support({});
     }
-    void TearDown() override { Image::setFormatSupportQuery(nullptr); }
+    void TearDown() override { support({}); }
 
     static std::string file(const std::string& name) { return s_dir->path() + "/" + name; }
     static std::vector<unsigned char> bytes(const std::string& name) { return imagetools::readBytes(file(name)); }
@@ -272,7 +274,7 @@ TEST_F(AstcFiles, SquareBlocksStayCompressedOnADeviceThatTakesThem) {
         int block = std::atoi(b.first);
         int blocksCount = ((37 + block - 1) / block) * ((29 + block - 1) / block);
 
-        g_supported[b.second] = true;
+        support({b.second});
         ImagePtr kept(new Image());
         ASSERT_TRUE(kept->initWithImageData(data.data(), static_cast<ssize_t>(data.size()), true));
         EXPECT_EQ(Image::Format::ASTC, kept->getFileType());
@@ -284,7 +286,7 @@ TEST_F(AstcFiles, SquareBlocksStayCompressedOnADeviceThatTakesThem) {
 
         // Without the device's support the same file is decoded on the processor, exactly as
         // the tool decodes it.
-        g_supported.clear();
+        support({});
         std::string png = astc + ".png";
         ASSERT_TRUE(imagetools::astcencDecompress(astc, png));
         Pixels expected;
@@ -300,7 +302,7 @@ TEST_F(AstcFiles, SquareBlocksStayCompressedOnADeviceThatTakesThem) {
 }
 
 TEST_F(AstcFiles, OtherBlockShapesAreDecodedOnTheProcessor) {
-    for (int f = 54; f <= 59; ++f) g_supported[f] = true;
+    support({54, 55, 56, 57, 58, 59});
     for (const char* block : {"6x5", "8x5", "10x8", "12x10", "5x4"}) {
         SCOPED_TRACE(block);
         std::string astc = file(std::string("ns") + block + ".astc");
@@ -323,8 +325,9 @@ TEST_F(AstcFiles, MagicNeedsMoreThanAHeader) {
     header.resize(32, 0);
     EXPECT_TRUE(Image::isAstc(header.data(), 32));
     EXPECT_FALSE(Image::isAstcGraphics());
-    g_supported[54] = true;
+    support({54});
     EXPECT_TRUE(Image::isAstcGraphics());
+    EXPECT_FALSE(Image::isRuntimeFormatSupported(55));
 }
 
 // PVR containers written here: version 3 with an uncompressed RGBA8888 chain of two levels
