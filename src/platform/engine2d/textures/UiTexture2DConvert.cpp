@@ -7,6 +7,7 @@
 
 #include "platform/engine2d/base/DebugLog.h"
 #include "platform/engine2d/textures/PixelConvert.h"
+#include "platform/engine2d/textures/UiTexture2D.h"
 
 namespace e2d {
 
@@ -153,3 +154,9 @@ PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, Pixe
 }
 
 }  // namespace e2d
+
+UiTexture2D::PixelFormat UiTexture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen,
+                                                          PixelFormat originFormat, PixelFormat format,
+                                                          unsigned char** outData, ssize_t* outDataLen) {
+    return e2d::convertDataToFormat(data, dataLen, originFormat, format, outData, outDataLen);
+}
