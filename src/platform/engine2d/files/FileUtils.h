@@ -37,7 +37,6 @@ public:
     // tried under each search path in order, on disk or in the application package. Empty
     // when no file is found.
     std::string fullPathForFilename(const std::string& filename) const;
-    bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
 
     // The whole file at `fullPath` (a disk path, or an application-package name when
     // relative) in a new heap buffer (release with free), always followed by one zero byte
