@@ -75,13 +75,22 @@ zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
+# OpenGL ES and EGL (Mesa's software renderer headless on the build machine).
+find_path(ZV_EGL_INCLUDE EGL/egl.h REQUIRED)
+find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
+zv_find_lib(ZV_EGL_LIB EGL)
+zv_find_lib(ZV_GLES_LIB GLESv2)
+add_library(dep_gles INTERFACE)
+target_include_directories(dep_gles SYSTEM INTERFACE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE})
+target_link_libraries(dep_gles INTERFACE ${ZV_EGL_LIB} ${ZV_GLES_LIB})
+
 add_library(dep_all INTERFACE)
 target_include_directories(dep_all SYSTEM INTERFACE
   ${ZV_LZ4_INCLUDE} ${ZV_MINIZIP_INCLUDE} ${ZV_INIH_INCLUDE} ${ZV_RAPIDXML_INCLUDE}
   ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE})
 target_link_libraries(dep_all INTERFACE
   dep_lua ZLIB::ZLIB ${ZV_LZ4_LIB} ${ZV_MINIZIP_LIB} CURL::libcurl
-  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG Threads::Threads)
+  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG dep_gles Threads::Threads)
 
 # Tests and benchmarks.
 find_package(GTest REQUIRED)
