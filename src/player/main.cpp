@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "host/ConsoleLog.h"
+#include "library/Subsystems.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/script/ScriptEngine.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     android::setLogEcho(false);
     android::setLogListener(printEntry);
     host::InstallConsoleLog();
+    installSubsystems();
 
     bool list = false;
     int logLevel = 0;
