@@ -40,6 +40,12 @@ public:
         return m_data[static_cast<size_t>(m_size++)];
     }
     void push_back(const T& v) { append() = v; }
+    void assign(const T* src, size_t n) {
+        m_size = 0;
+        reserve(n);
+        if (n) std::memcpy(static_cast<void*>(m_data.get()), src, sizeof(T) * n);
+        m_size = static_cast<int>(n);
+    }
 
 private:
     std::unique_ptr<T[]> m_data;

@@ -102,6 +102,7 @@ void UiRenderer::clean() {
     m_store.clear();
     m_inStoreOrder = true;
     m_drawOrder = InstructionList();
+    m_outputsInStore = false;
     m_nextGroupId = 0;
     // The outputs point into the flattened list just emptied: nothing is drawn until the
     // next visit builds them again.
@@ -139,7 +140,18 @@ void UiRenderer::insertBelow(std::vector<int>& group, int storeIndex, int key) {
     group[i] = storeIndex;
 }
 
+void UiRenderer::detachOutputsFromStore() {
+    m_flattened.assign(m_store.data(), m_store.size());
+    const UIInstruction* oldBase = m_store.data();
+    const UIInstruction* newBase = m_flattened.data();
+    for (auto& entry : m_outputs)
+        for (const UIInstruction*& first : entry.second.runFirst) first = newBase + (first - oldBase);
+    m_drawOrder.first = newBase;
+    m_outputsInStore = false;
+}
+
 UIInstruction& UiRenderer::record(int kind, int sortKey) {
+    if (m_outputsInStore) detachOutputsFromStore();
     const int index = static_cast<int>(m_store.size());
     UIInstruction& ins = m_store.append();
     ins.kind = kind;
@@ -218,6 +230,7 @@ UiTexture2D* UiRenderer::getWhiteTexture() {
 inline void UiRenderer::recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                             const e2d::Vertex2D* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                             int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
+    if (m_outputsInStore) detachOutputsFromStore();
     const int index = static_cast<int>(m_store.size());
     UIInstruction& d = m_store.append();
     d.kind = kUIDraw;
@@ -330,6 +343,7 @@ void UiRenderer::flatten(int groupId) {
 
 void UiRenderer::visit() {
     m_flattened.clear();
+    m_outputsInStore = false;
     if (!m_inStoreOrder) {
         // An order to make, or draws to check: the flattened copy.
         m_flattened.reserve(m_store.size());
@@ -339,6 +353,7 @@ void UiRenderer::visit() {
     } else {
         m_drawOrder.first = m_store.data();
         m_drawOrder.count = m_store.size();
+        m_outputsInStore = true;
     }
     CreateBatchOutput(m_drawOrder.first, static_cast<int>(m_drawOrder.count), m_outputs, m_freeBlocks);
 }

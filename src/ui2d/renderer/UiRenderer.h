@@ -129,6 +129,7 @@ private:
     void insertBelow(std::vector<int>& group, int storeIndex, int key);
     void flatten(int groupId);
     bool drawIsValid(const UIInstruction& d) const;
+    void detachOutputsFromStore();
 
     UiGrowArray<UIInstruction> m_store;
     std::vector<std::vector<int>> m_groups;
@@ -141,6 +142,9 @@ private:
     // flattening copies and checks nothing.
     bool m_inStoreOrder = true;
     InstructionList m_drawOrder;
+    // The batch outputs point into the store (the frame was already in drawing order); a
+    // record made before the next clean moves them onto a copy first, as the store may move.
+    bool m_outputsInStore = false;
     std::vector<e2d::Mat4> m_projectionStack;
     std::vector<e2d::Mat4> m_viewStack;
     uint16_t* m_quadIndices = nullptr;
