@@ -78,6 +78,12 @@ find_package(JPEG REQUIRED)
 find_path(ZV_ASTCENC_INCLUDE astcenc.h REQUIRED)
 zv_find_lib(ZV_ASTCENC_LIB astcenc)
 
+# OpenGL ES and EGL (Mesa's software renderer headless on the build machine).
+find_path(ZV_EGL_INCLUDE EGL/egl.h REQUIRED)
+find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
+zv_find_lib(ZV_EGL_LIB EGL)
+zv_find_lib(ZV_GLES_LIB GLESv2)
+
 # One interface target per package, named on the lines of cmake/Targets.cmake that use it.
 function(zv_package name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "INCLUDE;LINK")
@@ -101,6 +107,7 @@ zv_package(dep_amrnb INCLUDE ${ZV_AMRNB_INCLUDE} LINK ${ZV_AMRNB_LIB})
 zv_package(dep_png LINK PNG::PNG)
 zv_package(dep_jpeg LINK JPEG::JPEG)
 zv_package(dep_astcenc INCLUDE ${ZV_ASTCENC_INCLUDE} LINK ${ZV_ASTCENC_LIB})
+zv_package(dep_gles INCLUDE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE} LINK ${ZV_EGL_LIB} ${ZV_GLES_LIB})
 
 # Tests and benchmarks: looked for only when they are built.
 if(ZV_BUILD_TESTS)

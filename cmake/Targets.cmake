@@ -3,7 +3,7 @@
 # uses itself: libraries (USES, only from lines above) and packages of cmake/Deps.cmake
 # (PACKAGES). Letting a library use another one is one word on its line. A name from a later
 # line, or an #include of a library the line does not name, fails the configure step
-# (cmake/Layers.cmake); the test build.LayerSymbols fails on a call into a library out of reach.
+# (cmake/Layers.cmake); the test build.Layers_test fails on a call into a library out of reach.
 #
 # Layers. The platform stand-ins come first and never use the system's folders (src/base
 # included): android < crash, physics < runtime < engine2d (the 2D engine draws through the 3D
@@ -19,7 +19,7 @@ include(cmake/Layers.cmake)
 zv_library(android     platform/android   PACKAGES dep_minizip)
 zv_library(crash       platform/crash     USES android)
 zv_library(physics     platform/physics)
-zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads)
+zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads dep_gles)
 zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg dep_astcenc)
 
 zv_library(base        base         USES android)
