@@ -91,6 +91,8 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         }
     }
     if (!m_loader.IsRunning()) {
+        // The loader asks which compressed formats the device takes; it may not ask the device.
+        Image::takeDeviceFormats();
         {
             rt::Mutex::AutoLock lock(m_requestMutex);
             m_quit = false;  // started again after waitForQuit
