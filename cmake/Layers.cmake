@@ -12,7 +12,7 @@
 #
 # writes ${CMAKE_BINARY_DIR}/zv_layers.json (each library's folder, uses, reach and archive) and
 # stops the configure step when a library's sources or headers include a file of a library its
-# line does not name. The test build.Layers runs the same check on the tree as it is then, and
+# line does not name. The test build.Layers_test runs the same check on the tree as it is then, and
 # reads the built archives for calls into libraries out of reach.
 
 set_property(GLOBAL PROPERTY ZV_LIBRARIES "")

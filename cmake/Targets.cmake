@@ -3,7 +3,7 @@
 # uses itself: libraries (USES, only from lines above) and packages of cmake/Deps.cmake
 # (PACKAGES). Letting a library use another one is one word on its line. A name from a later
 # line, or an #include of a library the line does not name, fails the configure step
-# (cmake/Layers.cmake); the test build.LayerSymbols fails on a call into a library out of reach.
+# (cmake/Layers.cmake); the test build.Layers_test fails on a call into a library out of reach.
 #
 # Layers. The platform stand-ins come first and never use the system's folders (src/base
 # included): android < crash, physics < runtime < engine2d (the 2D engine draws through the 3D
@@ -19,8 +19,8 @@ include(cmake/Layers.cmake)
 zv_library(android     platform/android   PACKAGES dep_minizip)
 zv_library(crash       platform/crash     USES android)
 zv_library(physics     platform/physics)
-zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads)
-zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg)
+zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads dep_gles)
+zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg dep_astcenc)
 
 zv_library(base        base         USES android)
 zv_library(storage     storage      USES base engine2d runtime android PACKAGES dep_zlib dep_lz4 dep_curl dep_threads)
@@ -31,7 +31,7 @@ zv_library(bindings    bindings     USES host ui2d script storage base engine2d 
 zv_library(runtime_ext runtime_ext  USES bindings script storage base runtime android physics)
 zv_library(ui          ui           USES bindings ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml)
 zv_library(effects     effects      USES ui bindings ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml dep_tinyxml2)
-zv_library(library     library      USES effects ui runtime_ext bindings host)
+zv_library(library     library      USES effects ui runtime_ext bindings host storage)
 
 zv_check_layers()
 

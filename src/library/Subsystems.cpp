@@ -3,9 +3,11 @@
 #include "bindings/BindingsRegistrations.h"
 #include "effects/EffectsServices.h"
 #include "host/MediaLua.h"
+#include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
 
 void installSubsystems() {
+    UiFileUtils::installEngineFileRoute();
     host::InstallLuaModules();
     installBindingsRegistrations();
     installUiRegistrations();

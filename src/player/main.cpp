@@ -89,6 +89,8 @@ bool isPackagePath(const std::string& path) { return path.find(".pak") != std::s
 
 int play(std::string path, int logLevel) {
     if (!isPackagePath(path) && (path.empty() || path.back() != '/')) path += '/';
+    vfsInit(&vfsTable2D);
+    vfsInit(&vfsTable3D);
     if (vfsMount(&vfsTable2D, path.c_str(), true, "", false, false) != 1) {
         rt::LogMessage(rt::kLogError, "cannot mount %s", path.c_str());
         return 1;

@@ -165,7 +165,7 @@ int thisNewindex(lua_State* L) {
     lua_pushliteral(L, "set");
     lua_rawget(L, 1);
     if (!lua_isfunction(L, -1)) {
-        return luaL_error(L, "field or property %s does not exist", keyText(L, 2));
+        return raiseNoSuchMember(L, 2);
     }
     pushBaseKey(L);
     lua_rawget(L, 1);

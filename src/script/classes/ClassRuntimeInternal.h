@@ -27,6 +27,8 @@ bool isReleasedIndex(lua_State* L, int index);
 // Text of a key for error messages: strings and numbers as Lua prints them, other
 // values by their type name. Valid until the key leaves the stack.
 const char* keyText(lua_State* L, int index);
+// Raises "field or property <key> does not exist" for the key at `index`.
+int raiseNoSuchMember(lua_State* L, int index);
 
 // Replaces the table at the top by its metatable; false (and the table popped) when it has
 // none or is its own metatable, which ends a chain walk.

@@ -1,6 +1,7 @@
 // The system's native modules in package.preload, so scripts reach them with require.
 #include <cstring>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "script/libs/NativeLibs.h"
 #include "script/state/LuaOpeners.h"
@@ -28,7 +29,7 @@ bool setLuaPreloadOpener(const char* name, lua_CFunction opener) {
             return true;
         }
     }
-    android::logPrint(android::LOG_ERROR, "Zorvane", "setLuaPreloadOpener: no preloaded module %s",
+    android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "setLuaPreloadOpener: no preloaded module %s",
                       name ? name : "(null)");
     return false;
 }
@@ -38,7 +39,7 @@ int luaopen_lua_extensions(lua_State* L) {
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) lua_getfield(L, -1, "preload");
     if (!lua_istable(L, -1)) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "luaopen_lua_extensions: no package.preload table");
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "luaopen_lua_extensions: no package.preload table");
         lua_settop(L, top);
         return 0;
     }

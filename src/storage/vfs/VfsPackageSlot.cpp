@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/package/GlobalPackage.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"
@@ -31,18 +30,12 @@ uint64_t storedBound(uint64_t n) { return n + n / 64 + 64 + 12; }
 
 zp::Package* packageOf(const VfsReadStream* s) { return static_cast<zp::Package*>(s->handle); }
 
-// The first front slot of the 3D table, when it holds a package, is where a patch archive's
-// global entries go.
-zp::IPackage* resolveGlobalPackage() {
+}  // namespace
+
+zp::IPackage* vfsResolveGlobalPackage() {
     if (vfsTable3D.frontCount.load(std::memory_order_acquire) == 0) return nullptr;
     return vfsTable3D.slots[0].package;
 }
-
-struct GlobalPackageResolverInstall {
-    GlobalPackageResolverInstall() { zp::setGlobalPackageResolver(resolveGlobalPackage); }
-} g_installResolver;
-
-}  // namespace
 
 zp::Package* vfsOpenMountPackage(const char* path, bool readOnly) {
     zp::IPackage* p = nullptr;

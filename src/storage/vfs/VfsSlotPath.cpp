@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "base/FileNameHash.h"
+#include "base/LogTag.h"
 
-const char* const kVfsLogTag = "Zorvane";
+const char* const kVfsLogTag = kZorvaneLogTag;
 
 uint32_t (*vfsNameHashFunction)(const char* name) = hashFileName;
 

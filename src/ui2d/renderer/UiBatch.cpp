@@ -35,8 +35,7 @@ void FillTextureBlock(rt::MaterialPropertyBlock& block, const UIInstruction& dra
 
 // Two draws with the same textures are drawn with the same values when their blocks are the
 // same object or hold the same content; a missing block stands for its texture block.
-bool SameValues(const UIInstruction& a, const UIInstruction& b) {
-    if (a.propertyBlock == b.propertyBlock) return true;
+bool SameBlockContent(const UIInstruction& a, const UIInstruction& b) {
     if (a.propertyBlock && b.propertyBlock) return a.propertyBlock->SameContent(*b.propertyBlock);
     const UIInstruction& withBlock = a.propertyBlock ? a : b;
     rt::MaterialPropertyBlock implicit;
@@ -44,7 +43,11 @@ bool SameValues(const UIInstruction& a, const UIInstruction& b) {
     return withBlock.propertyBlock->SameContent(implicit);
 }
 
-bool SameRun(const UIInstruction& first, const UIInstruction& d) {
+inline bool SameValues(const UIInstruction& a, const UIInstruction& b) {
+    return a.propertyBlock == b.propertyBlock || SameBlockContent(a, b);
+}
+
+inline bool SameRun(const UIInstruction& first, const UIInstruction& d) {
     return d.material == first.material && d.texture == first.texture && d.alphaTexture == first.alphaTexture &&
            UIBlendCode(d.drawFlags) == UIBlendCode(first.drawFlags) &&
            (UIDepthWrite(d.drawFlags) != 0) == (UIDepthWrite(first.drawFlags) != 0) && SameValues(first, d);
@@ -56,38 +59,40 @@ const uint32_t kBatchChannels = rt::kChannelMaskPosition | rt::kChannelMaskColor
 static_assert(offsetof(e2d::Vertex2D, colour) == offsetof(rt::MeshVertex, color), "colour offset");
 static_assert(offsetof(e2d::Vertex2D, uv) == offsetof(rt::MeshVertex, uv), "uv offset");
 
+// Four floats in one register (GCC and Clang vector extensions, on x86 and ARM alike): the
+// per-vertex transform and the bounds run on whole columns.
+typedef float Float4 __attribute__((vector_size(16)));
+
 struct Bounds {
-    float minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+    Float4 lo = {3.4e38f, 3.4e38f, 3.4e38f, 0};
+    Float4 hi = {-3.4e38f, -3.4e38f, -3.4e38f, 0};
     bool empty = true;
 };
 
 // Writes one draw's vertices transformed by its matrix (the fourth row ignored) and its
 // indices moved past the `base` vertices written before it.
-void WriteDraw(const UIInstruction& d, rt::MeshVertex* dst, uint16_t* idx, int base, Bounds& b) {
-    const float* m = d.payload.matrix;
+inline void WriteDraw(const UIInstruction& d, rt::MeshVertex* dst, uint16_t* idx, int base, Bounds& b) {
+    Float4 c0, c1, c2, c3;
+    std::memcpy(&c0, d.payload.matrix + 0, 16);
+    std::memcpy(&c1, d.payload.matrix + 4, 16);
+    std::memcpy(&c2, d.payload.matrix + 8, 16);
+    std::memcpy(&c3, d.payload.matrix + 12, 16);
     const e2d::Vertex2D* src = d.vertices;
     const int n = d.vertexCount;
-    float minX = b.minX, minY = b.minY, minZ = b.minZ, maxX = b.maxX, maxY = b.maxY, maxZ = b.maxZ;
-    if (b.empty) {
-        minX = minY = minZ = 3.4e38f;
-        maxX = maxY = maxZ = -3.4e38f;
-        b.empty = false;
-    }
+    Float4 lo = b.lo, hi = b.hi;
     for (int i = 0; i < n; ++i) {
-        const float x = src[i].position.x, y = src[i].position.y, z = src[i].position.z;
-        const float px = m[0] * x + m[4] * y + m[8] * z + m[12];
-        const float py = m[1] * x + m[5] * y + m[9] * z + m[13];
-        const float pz = m[2] * x + m[6] * y + m[10] * z + m[14];
-        dst[i].position = rt::Vector3f(px, py, pz);
-        std::memcpy(static_cast<void*>(&dst[i].color), &src[i].colour, 12);  // colour and uv
-        minX = std::min(minX, px);
-        maxX = std::max(maxX, px);
-        minY = std::min(minY, py);
-        maxY = std::max(maxY, py);
-        minZ = std::min(minZ, pz);
-        maxZ = std::max(maxZ, pz);
+        const e2d::Vertex2D& v = src[i];
+        const Float4 p = c0 * v.position.x + c1 * v.position.y + c2 * v.position.z + c3;
+        // 16 bytes of position (its fourth float lands on the colour), then colour and uv.
+        char* out = reinterpret_cast<char*>(dst + i);
+        std::memcpy(out, &p, 16);
+        std::memcpy(out + 12, &v.colour, 12);
+        lo = p < lo ? p : lo;
+        hi = p > hi ? p : hi;
     }
-    b.minX = minX, b.minY = minY, b.minZ = minZ, b.maxX = maxX, b.maxY = maxY, b.maxZ = maxZ;
+    b.lo = lo;
+    b.hi = hi;
+    b.empty = b.empty && n == 0;
     const uint16_t* in = d.indices;
     const int count = d.indexCount;
     const uint16_t offset = static_cast<uint16_t>(base);
@@ -184,10 +189,9 @@ void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, i
     }
     rt::AABB aabb;
     if (!bounds.empty) {
-        aabb.center = rt::Vector3f((bounds.minX + bounds.maxX) * 0.5f, (bounds.minY + bounds.maxY) * 0.5f,
-                                   (bounds.minZ + bounds.maxZ) * 0.5f);
-        aabb.extent = rt::Vector3f((bounds.maxX - bounds.minX) * 0.5f, (bounds.maxY - bounds.minY) * 0.5f,
-                                   (bounds.maxZ - bounds.minZ) * 0.5f);
+        const Float4 center = (bounds.lo + bounds.hi) * 0.5f, extent = (bounds.hi - bounds.lo) * 0.5f;
+        aabb.center = rt::Vector3f(center[0], center[1], center[2]);
+        aabb.extent = rt::Vector3f(extent[0], extent[1], extent[2]);
     }
     mesh.SetBounds(aabb);
     mesh.MarkDirty();

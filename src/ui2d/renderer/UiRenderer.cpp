@@ -1,5 +1,7 @@
 #include "ui2d/renderer/UiRenderer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/engine2d/base/DebugLog.h"
@@ -90,6 +92,9 @@ void UiRenderer::clean() {
     m_groupStack.clear();
     m_flattened.clear();
     m_store.clear();
+    m_inStoreOrder = true;
+    m_drawOrder = InstructionList();
+    m_outputsInStore = false;
     m_nextGroupId = 0;
     // The outputs point into the flattened list just emptied: nothing is drawn until the
     // next visit builds them again.
@@ -115,9 +120,18 @@ void UiRenderer::clean() {
     m_scaleY = visible.height > 0 ? frame.height / visible.height : 1.0f;
 }
 
-void UiRenderer::insertSorted(std::vector<int>& group, int storeIndex) {
-    group.push_back(storeIndex);
+inline void UiRenderer::insertSorted(std::vector<int>& group, int storeIndex) {
     const int key = m_store[static_cast<size_t>(storeIndex)].sortKey;
+    if (group.empty() || m_store[static_cast<size_t>(group.back())].sortKey <= key) {
+        group.push_back(storeIndex);  // the common case: not below the last key
+        return;
+    }
+    insertBelow(group, storeIndex, key);
+}
+
+void UiRenderer::insertBelow(std::vector<int>& group, int storeIndex, int key) {
+    m_inStoreOrder = false;
+    group.push_back(storeIndex);
     size_t i = group.size() - 1;
     while (i > 0 && m_store[static_cast<size_t>(group[i - 1])].sortKey > key) {
         group[i] = group[i - 1];
@@ -126,15 +140,35 @@ void UiRenderer::insertSorted(std::vector<int>& group, int storeIndex) {
     group[i] = storeIndex;
 }
 
+void UiRenderer::detachOutputsFromStore() {
+    m_flattened.assign(m_store.data(), m_store.size());
+    const UIInstruction* oldBase = m_store.data();
+    const UIInstruction* newBase = m_flattened.data();
+    for (auto& entry : m_outputs)
+        for (const UIInstruction*& first : entry.second.runFirst) first = newBase + (first - oldBase);
+    m_drawOrder.first = newBase;
+    m_outputsInStore = false;
+}
+
 UIInstruction& UiRenderer::record(int kind, int sortKey) {
+    if (m_outputsInStore) detachOutputsFromStore();
     const int index = static_cast<int>(m_store.size());
-    m_store.emplace_back();
-    UIInstruction& ins = m_store.back();
-    std::memset(&ins, 0, sizeof(ins));
+    UIInstruction& ins = m_store.append();
     ins.kind = kind;
     ins.sortKey = sortKey;
+    if (kind != kUISetProjection && kind != kUISetView) std::memset(&ins.payload, 0, sizeof(ins.payload));
+    ins.material = nullptr;
+    ins.propertyBlock = nullptr;
+    ins.texture = nullptr;
+    ins.alphaTexture = nullptr;
+    ins.vertices = nullptr;
+    ins.vertexCount = 0;
+    ins.indices = nullptr;
+    ins.indexCount = 0;
+    ins.drawFlags = 0;
     ins.isState = kind > 0 ? 1 : 0;
     insertSorted(m_groups[static_cast<size_t>(m_currentGroup)], index);
+    if (kind == kUIGroup) m_inStoreOrder = false;
     return ins;
 }
 
@@ -193,10 +227,14 @@ UiTexture2D* UiRenderer::getWhiteTexture() {
     return m_whiteTexture;
 }
 
-void UiRenderer::recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
+inline void UiRenderer::recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                             const e2d::Vertex2D* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                             int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
-    UIInstruction& d = record(kUIDraw, sortKey);
+    if (m_outputsInStore) detachOutputsFromStore();
+    const int index = static_cast<int>(m_store.size());
+    UIInstruction& d = m_store.append();
+    d.kind = kUIDraw;
+    d.sortKey = sortKey;
     std::memcpy(d.payload.matrix, transform.m_Data, sizeof(transform.m_Data));
     d.material = material;
     d.propertyBlock = propertyBlock;
@@ -207,6 +245,10 @@ void UiRenderer::recordDraw(UiTexture2D* texture, rt::Material* material, int dr
     d.indices = indices;
     d.indexCount = indexCount;
     d.drawFlags = drawFlags;
+    d.isState = 0;
+    // Caller-supplied indices are checked when the frame is flattened.
+    if (indices != m_quadIndices && indices != m_sequentialIndices) m_inStoreOrder = false;
+    insertSorted(m_groups[static_cast<size_t>(m_currentGroup)], index);
 }
 
 void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
@@ -301,9 +343,19 @@ void UiRenderer::flatten(int groupId) {
 
 void UiRenderer::visit() {
     m_flattened.clear();
-    if (m_flattened.capacity() < m_store.size()) m_flattened.reserve(m_store.size());
-    flatten(0);
-    CreateBatchOutput(m_flattened.data(), static_cast<int>(m_flattened.size()), m_outputs, m_freeBlocks);
+    m_outputsInStore = false;
+    if (!m_inStoreOrder) {
+        // An order to make, or draws to check: the flattened copy.
+        m_flattened.reserve(m_store.size());
+        flatten(0);
+        m_drawOrder.first = m_flattened.data();
+        m_drawOrder.count = m_flattened.size();
+    } else {
+        m_drawOrder.first = m_store.data();
+        m_drawOrder.count = m_store.size();
+        m_outputsInStore = true;
+    }
+    CreateBatchOutput(m_drawOrder.first, static_cast<int>(m_drawOrder.count), m_outputs, m_freeBlocks);
 }
 
 void UiRenderer::render() { m_renderCounter = 0; }

@@ -12,6 +12,7 @@
 #include "platform/runtime/math/Matrix4x4f.h"
 #include "ui2d/renderer/UIInstruction.h"
 #include "ui2d/renderer/UiBatch.h"
+#include "ui2d/renderer/UiGrowArray.h"
 
 namespace rt {
 class Camera;
@@ -76,7 +77,18 @@ public:
     // The camera data the game scene writes each frame is the base's cameraData().
 
     // What was recorded and prepared this frame (for the drawing and for tests).
-    const std::vector<UIInstruction>& getFlattened() const { return m_flattened; }
+    // The frame's instructions in drawing order, after `visit`.
+    struct InstructionList {
+        const UIInstruction* first = nullptr;
+        size_t count = 0;
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const UIInstruction* data() const { return first; }
+        const UIInstruction* begin() const { return first; }
+        const UIInstruction* end() const { return first + count; }
+        const UIInstruction& operator[](size_t i) const { return first[i]; }
+    };
+    InstructionList getFlattened() const { return m_drawOrder; }
     const BatchOutputMap& getBatchOutputs() const { return m_outputs; }
     bool isViewportScissor() const { return m_viewportScissor; }
     int getInstructionCount() const { return static_cast<int>(m_store.size()); }
@@ -87,21 +99,32 @@ private:
     friend UiRenderer* CreateRender();
     UiRenderer();
 
+    // A state or group instruction in the current group; its payload is the caller's to fill.
     UIInstruction& record(int kind, int sortKey);
     void recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                     const e2d::Vertex2D* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                     int sortKey, rt::MaterialPropertyBlock* propertyBlock);
     void recordMatrix(int kind, const e2d::Mat4& m, int sortKey);
     void insertSorted(std::vector<int>& group, int storeIndex);
+    void insertBelow(std::vector<int>& group, int storeIndex, int key);
     void flatten(int groupId);
     bool drawIsValid(const UIInstruction& d) const;
+    void detachOutputsFromStore();
 
-    std::vector<UIInstruction> m_store;
+    UiGrowArray<UIInstruction> m_store;
     std::vector<std::vector<int>> m_groups;
     int m_nextGroupId = 0;
     std::vector<int> m_groupStack;
     int m_currentGroup = 0;
-    std::vector<UIInstruction> m_flattened;
+    UiGrowArray<UIInstruction> m_flattened;
+    // True while everything recorded sits in the root group in recording order and draws
+    // only the shared index buffers: the store is then already the drawing order and
+    // flattening copies and checks nothing.
+    bool m_inStoreOrder = true;
+    InstructionList m_drawOrder;
+    // The batch outputs point into the store (the frame was already in drawing order); a
+    // record made before the next clean moves them onto a copy first, as the store may move.
+    bool m_outputsInStore = false;
     std::vector<e2d::Mat4> m_projectionStack;
     std::vector<e2d::Mat4> m_viewStack;
     uint16_t* m_quadIndices = nullptr;

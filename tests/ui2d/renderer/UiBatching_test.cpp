@@ -301,3 +301,19 @@ TEST_F(UiBatching, NothingIsDrawnBetweenCleanAndVisit) {
     renderer->renderOverlays();
     EXPECT_EQ(device.CountOf(GfxCallKind::DrawBuffers), 0);
 }
+
+TEST_F(UiBatching, DrawsRecordedAfterVisitWaitForTheNextFrameAndLeaveThisOneIntact) {
+    UiTexture2D* texA = makeTexture();
+    UiTexture2D* texB = makeTexture();
+    renderer->drawQuads(texA, gGUITextureMat, 1, identity, 1, quads(1), 0, nullptr);
+    renderer->drawQuads(texB, gGUITextureMat, 1, identity, 2, quads(2), 0, nullptr);
+    renderer->visit();
+    // Enough records to move the instruction store.
+    for (int i = 0; i < 5000; ++i) renderer->drawQuads(texA, gGUITextureMat, 1, identity, 1, quads(1), 0, nullptr);
+    renderer->renderOverlays();
+    EXPECT_EQ(lines(GfxCallKind::DrawBuffers),
+              (std::vector<std::string>{"DrawBuffers sub=0 first=0 count=6 flags=65536",
+                                        "DrawBuffers sub=1 first=6 count=12 flags=65537"}));
+    EXPECT_EQ(renderer->getFlattened().size(), 2u);
+    EXPECT_EQ(renderer->getFlattened()[1].vertexCount, 8);
+}

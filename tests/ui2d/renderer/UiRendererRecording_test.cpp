@@ -97,7 +97,7 @@ TEST_F(UiRendererRecording, MatrixStacksRecordPushesAndTheEntryBelowOnPop) {
     EXPECT_EQ(renderer->getViewMatrix(), camView);
     renderer->visit();
 
-    const std::vector<UIInstruction>& f = renderer->getFlattened();
+    const auto& f = renderer->getFlattened();
     ASSERT_EQ(f.size(), 7u);
     const e2d::Mat4 want[] = {a, b, a, camProj, camProj, b, camView};
     const int kinds[] = {1, 1, 1, 1, 1, 2, 2};
@@ -127,7 +127,7 @@ TEST_F(UiRendererRecording, ScissorInBothRendererKindStates) {
         renderer->setScissorRect(100, 50, 200, 120, 7);
         renderer->setScissorRect(0, 0, 800, 600, 1000);  // what the GL view records when its last scissor pops
         renderer->visit();
-        const std::vector<UIInstruction>& f = renderer->getFlattened();
+        const auto& f = renderer->getFlattened();
         if (!emulated) {
             ASSERT_EQ(f.size(), 2u);
             EXPECT_EQ(f[0].kind, kUISetScissor);
