@@ -75,13 +75,19 @@ zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
+# Navigation meshes: building (Recast) and queries (Detour).
+find_path(ZV_RECAST_INCLUDE DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+zv_find_lib(ZV_RECAST_LIB Recast)
+zv_find_lib(ZV_DETOUR_LIB Detour)
+
 add_library(dep_all INTERFACE)
 target_include_directories(dep_all SYSTEM INTERFACE
   ${ZV_LZ4_INCLUDE} ${ZV_MINIZIP_INCLUDE} ${ZV_INIH_INCLUDE} ${ZV_RAPIDXML_INCLUDE}
-  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE})
+  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE} ${ZV_RECAST_INCLUDE})
 target_link_libraries(dep_all INTERFACE
   dep_lua ZLIB::ZLIB ${ZV_LZ4_LIB} ${ZV_MINIZIP_LIB} CURL::libcurl
-  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG Threads::Threads)
+  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG ${ZV_RECAST_LIB} ${ZV_DETOUR_LIB}
+  Threads::Threads)
 
 # Tests and benchmarks.
 find_package(GTest REQUIRED)
