@@ -84,6 +84,11 @@ find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
 zv_find_lib(ZV_EGL_LIB EGL)
 zv_find_lib(ZV_GLES_LIB GLESv2)
 
+# Navigation meshes: building (Recast) and queries (Detour).
+find_path(ZV_RECAST_INCLUDE DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+zv_find_lib(ZV_RECAST_LIB Recast)
+zv_find_lib(ZV_DETOUR_LIB Detour)
+
 # One interface target per package, named on the lines of cmake/Targets.cmake that use it.
 function(zv_package name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "INCLUDE;LINK")
@@ -108,6 +113,7 @@ zv_package(dep_png LINK PNG::PNG)
 zv_package(dep_jpeg LINK JPEG::JPEG)
 zv_package(dep_astcenc INCLUDE ${ZV_ASTCENC_INCLUDE} LINK ${ZV_ASTCENC_LIB})
 zv_package(dep_gles INCLUDE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE} LINK ${ZV_EGL_LIB} ${ZV_GLES_LIB})
+zv_package(dep_recast INCLUDE ${ZV_RECAST_INCLUDE} LINK ${ZV_RECAST_LIB} ${ZV_DETOUR_LIB})
 
 # Tests and benchmarks: looked for only when they are built.
 if(ZV_BUILD_TESTS)
