@@ -2,9 +2,11 @@
 
 #include "bindings/BindingsRegistrations.h"
 #include "host/MediaLua.h"
+#include "host/player/PlayerHooks.h"
 #include "ui/UiRegistrations.h"
 
 void installSubsystems() {
+    InstallPlayerHooks();
     host::InstallLuaModules();
     installBindingsRegistrations();
     installUiRegistrations();
