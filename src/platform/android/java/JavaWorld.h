@@ -5,6 +5,7 @@
 // picker. The desktop player and the tests each make one; FindClass of any other name fails,
 // as on a device without that class.
 #include "platform/android/java/ImagePickerFake.h"
+#include "platform/android/java/MotionEventFake.h"
 #include "platform/android/java/PlayerObjectFake.h"
 #include "platform/android/java/UiLayerHelperFake.h"
 #include "platform/android/jni/FakeJavaVM.h"
@@ -24,6 +25,7 @@ public:
     UiLayerHelperFake& uiLayerHelper() { return m_helper; }
     PlayerObjectFake& player() { return m_player; }
     ImagePickerFake& imagePicker() { return m_picker; }
+    MotionEventFake& motionEvents() { return m_motionEvents; }
 
     // The activity is the application's context: its getClassLoader() gives classLoader(),
     // whose loadClass(name) finds the classes of this world; its getAssets() gives
@@ -41,6 +43,7 @@ private:
     UiLayerHelperFake m_helper;
     PlayerObjectFake m_player;
     ImagePickerFake m_picker;
+    MotionEventFake m_motionEvents;
     jobject m_classLoader = nullptr;
     jobject m_assetManager = nullptr;
 };

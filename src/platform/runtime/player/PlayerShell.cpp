@@ -12,7 +12,6 @@
 #include "platform/runtime/player/ScreenManager.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
-#include "platform/runtime/scene/RenderManager.h"
 
 namespace rt {
 
@@ -35,27 +34,6 @@ struct ShellState {
 ShellState& shell() {
     static ShellState* s = new ShellState();
     return *s;
-}
-
-// Each camera's render starts here: its viewport on the device, its clear, its matrices.
-void startCameraRender(Camera& camera) {
-    GfxDevice& device = GetGfxDevice();
-    const Rectf r = camera.GetScreenViewportRect();
-    device.ResetCameraState(RectInt(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                                    static_cast<int>(r.height)));
-    switch (camera.GetClearFlags()) {
-        case kClearSkybox:  // no sky box in the stand-in's scenes: the background colour shows
-        case kClearSolidColor:
-            device.Clear(kGfxClearAll, camera.GetBackgroundColor(), 1.0f, 0);
-            break;
-        case kClearDepthOnly:
-            device.Clear(kGfxClearDepth | kGfxClearStencil, camera.GetBackgroundColor(), 1.0f, 0);
-            break;
-        default:
-            break;
-    }
-    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device.SetProjectionMatrix(camera.GetProjectionMatrix());
 }
 
 }  // namespace
@@ -119,7 +97,6 @@ bool InitializeGfxDevice() {
         SetGfxDevice(device.get());
         s.device = std::move(device);
     }
-    SetCameraRenderHook(startCameraRender);
     return true;
 }
 
@@ -233,7 +210,6 @@ void SetQuitCancelled(bool cancelled) { shell().quitCancelled = cancelled; }
 void CleanupGlobalState() {
     ShellState& s = shell();
     TracePlayerStep("runtime: global clean-up");
-    SetCameraRenderHook(nullptr);
     if (s.device) {
         SetGfxDevice(nullptr);
         s.device.reset();
@@ -246,7 +222,6 @@ void StopNativeSensors() { TracePlayerStep("runtime: native sensors stopped"); }
 
 void ResetPlayerShell() {
     ShellState& s = shell();
-    SetCameraRenderHook(nullptr);
     if (s.device) {
         SetGfxDevice(nullptr);
         s.device.reset();

@@ -31,8 +31,7 @@ bool InitializeScreenManager();
 // The OpenGL ES context: from here on the context counts as created.
 bool InitializeGfxContext();
 // The graphics device: made by the installed factory for the screen's size (the process's
-// recording device without one) and installed; each camera's render then starts on it with
-// its viewport, its clear and its matrices.
+// recording device without one) and installed.
 bool InitializeGfxDevice();
 bool PlayerInitEngineGraphics();
 bool InitializeInput();
