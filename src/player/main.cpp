@@ -129,7 +129,7 @@ int listFiles(const std::string& root) {
 // Nothing of the desktop's own Lua folders: on the device they do not exist, so a module the
 // game lacks must fail here too.
 void clearDesktopLuaPaths(int step, lua_State* L) {
-    if (step != 2 || !L) return;
+    if (step != 21 || !L) return;
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         lua_pushliteral(L, "");
