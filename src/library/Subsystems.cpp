@@ -4,9 +4,11 @@
 #include "effects/EffectsServices.h"
 #include "host/MediaLua.h"
 #include "host/player/PlayerHooks.h"
+#include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
 
 void installSubsystems() {
+    UiFileUtils::installEngineFileRoute();
     InstallPlayerHooks();
     host::InstallLuaModules();
     installBindingsRegistrations();
