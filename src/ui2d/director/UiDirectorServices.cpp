@@ -4,6 +4,7 @@
 #include "storage/res/ResObjManager.h"
 #include "storage/res/ResService.h"
 #include "ui2d/renderer/UiRenderer.h"
+#include "ui2d/texture/TexDecoder.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ void UiDirectorServices::onInit(e2d::Director& director) {
     director.setService(Service::ResService, resService);
     scheduleAtSystemPriority(director, resService);
 
-    // The texture decoder and the zsprite manager take their slots here, in this order, once
-    // they exist.
+    TexDecoder* decoder = TexDecoder::sharedTexDecoder();
+    decoder->retain();
+    director.setService(Service::TexDecoder, decoder);
+    scheduleAtSystemPriority(director, decoder);
+
+    // The zsprite manager takes its slot here once it exists.
 
     if (ResObjManager* skeletons = s_entities.makeSkeletonManager ? s_entities.makeSkeletonManager() : nullptr) {
         director.setService(Service::SkeletonManager, skeletons);
@@ -63,11 +68,11 @@ void UiDirectorServices::onInit(e2d::Director& director) {
 
 void UiDirectorServices::onOpenGLView(e2d::Director& director) {
     if (ResService* resService = service<ResService>(director, Service::ResService)) resService->Start();
-    // The texture decoder's thread starts here (below-normal priority) once it exists.
+    if (TexDecoder* decoder = service<TexDecoder>(director, Service::TexDecoder)) decoder->Start();
 }
 
 void UiDirectorServices::onPurge(e2d::Director& director) {
-    // The texture decoder stops first, once it exists.
+    if (TexDecoder* decoder = service<TexDecoder>(director, Service::TexDecoder)) decoder->Stop();
     if (ResService* resService = service<ResService>(director, Service::ResService)) resService->Stop();
 }
 
@@ -75,14 +80,19 @@ void UiDirectorServices::onRelease(e2d::Director& director) {
     if (s_entities.purgeParticleData) s_entities.purgeParticleData();
     // The zsprite manager's RecycleRes and dumpRes come here once it exists.
     e2d::Scheduler* scheduler = director.getScheduler();
-    const Service order[] = {Service::ZspriteManager, Service::SkeletonManager, Service::MeshManager,
-                             Service::TexDecoder};
+    const Service order[] = {Service::ZspriteManager, Service::SkeletonManager, Service::MeshManager};
     for (Service which : order) {
         e2d::Ref* object = director.getService(which);
         if (!object) continue;
         scheduler->unscheduleUpdate(object);
         director.setService(which, nullptr);
         object->release();
+    }
+    if (TexDecoder* decoder = service<TexDecoder>(director, Service::TexDecoder)) {
+        scheduler->unscheduleUpdate(decoder);
+        director.setService(Service::TexDecoder, nullptr);
+        decoder->release();
+        TexDecoder::purgeTexDecoder();
     }
     if (ResService* resService = service<ResService>(director, Service::ResService)) {
         scheduler->unscheduleUpdate(resService);
@@ -107,9 +117,4 @@ void UiDirectorServices::onRecycleCache(e2d::Director& director) {
     if (auto* meshes = service<ResObjManager>(director, Service::MeshManager)) meshes->RecycleRes();
     if (auto* skeletons = service<ResObjManager>(director, Service::SkeletonManager)) skeletons->RecycleRes();
     if (auto* zsprites = service<ResObjManager>(director, Service::ZspriteManager)) zsprites->RecycleRes();
-}
-
-void UiDirectorServices::onPurgeCachedData(e2d::Director& director) {
-    (void)director;
-    // The sprite-frame cache and the texture cache drop what nobody holds here once they exist.
 }

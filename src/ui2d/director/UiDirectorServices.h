@@ -38,5 +38,4 @@ public:
     void onRelease(e2d::Director& director) override;
     void releaseRenderer(e2d::Director& director) override;
     void onRecycleCache(e2d::Director& director) override;
-    void onPurgeCachedData(e2d::Director& director) override;
 };

@@ -16,6 +16,7 @@
 #include "storage/res/ResService.h"
 #include "support/RecordingRenderer.h"
 #include "ui2d/director/UiDirectorServices.h"
+#include "ui2d/texture/TexDecoder.h"
 
 namespace {
 
@@ -59,8 +60,9 @@ TEST_F(UiDirectorServicesTest, InitMakesTheServicesAndRunsThemFirstInOrder) {
     EXPECT_EQ(service, director->getService(e2d::Director::Service::ResService));
     int game = 0;
     director->getScheduler()->schedulePerFrame([](float) {}, &game, -100);
-    const std::vector<void*> want = {director->getActionManager(), service, UiSkeleton3DManager::getInstance(),
-                                     UiMeshManager::getInstance(), &game};
+    ASSERT_NE(nullptr, director->getService(e2d::Director::Service::TexDecoder));
+    const std::vector<void*> want = {director->getActionManager(), service, TexDecoder::sharedTexDecoder(),
+                                     UiSkeleton3DManager::getInstance(), UiMeshManager::getInstance(), &game};
     EXPECT_EQ(want, director->getScheduler()->getTargetsInOrder());
     EXPECT_FALSE(service->IsStarted());
 }
@@ -73,6 +75,7 @@ TEST_F(UiDirectorServicesTest, TheGlViewStartsTheThreadsAndTheEndReleasesEveryth
     ResService* service = ResService::peekInstance();
     ASSERT_NE(nullptr, service);
     EXPECT_TRUE(service->IsStarted());
+    EXPECT_TRUE(TexDecoder::sharedTexDecoder()->isRunning());
     auto* renderer = static_cast<zvtest::RecordingRenderer*>(director->getRenderer());
     EXPECT_EQ(1, renderer->initCount);
     UiParticleDataManager::getInstance();
@@ -93,8 +96,12 @@ TEST_F(UiDirectorServicesTest, PurgeStopsTheThreadsFirst) {
     director->setOpenGLView(view);
     ResService::getInstance()->retain();  // keep it to look at after the purge
     ResService* service = ResService::peekInstance();
+    TexDecoder* decoder = TexDecoder::sharedTexDecoder();
+    decoder->retain();
     director->purgeDirector();
     EXPECT_TRUE(service->IsStopped());
+    EXPECT_FALSE(decoder->isRunning());
+    decoder->release();
     EXPECT_EQ(nullptr, e2d::Director::peekInstance());
     service->release();
 }

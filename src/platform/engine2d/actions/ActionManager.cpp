@@ -67,7 +67,10 @@ void ActionManager::deleteElement(Element* e) {
     m_elements.erase(std::find(m_elements.begin(), m_elements.end(), e));
     Node* target = e->target;
     delete e;
-    target->release();  // last: the target's destructor may come back here
+    // The target may be the caller (a node stopping its own actions, or an action finishing
+    // in its step) and this may be its last reference: it goes with the autorelease pool,
+    // not under the caller's feet: the manager's reference passes to the pool.
+    target->autorelease();
 }
 
 void ActionManager::dropIfEmpty(Element* e) {

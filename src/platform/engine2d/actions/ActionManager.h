@@ -3,7 +3,9 @@
 // priority, first of all). Targets are stepped in the order they got their first action,
 // each target's actions in the order they were added. The manager holds a reference to each
 // action and to each target that has actions. Actions may add and remove actions (their own
-// included) while they step. Main thread only.
+// included) while they step. A target whose last action goes is let go through the
+// autorelease pool, so a node that stops its own actions is still there when the call
+// returns. Main thread only.
 #include <cstddef>
 #include <unordered_map>
 #include <vector>

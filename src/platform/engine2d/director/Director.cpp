@@ -12,6 +12,7 @@
 #include "platform/engine2d/events/EventDispatcher.h"
 #include "platform/engine2d/nodes/Scene.h"
 #include "platform/engine2d/renderer/Renderer.h"
+#include "platform/engine2d/textures/TextureCache.h"
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/TimeManager.h"
 
@@ -62,7 +63,7 @@ void Director::init() {
     m_eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
     m_eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
     m_eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
-    // The texture cache is made here once the 2D textures exist.
+    // The texture cache is made on its first use and goes with the director.
     if (s_services) s_services->onInit(*this);
 }
 
@@ -86,6 +87,7 @@ Director::~Director() {
     delete m_eventAfterUpdate;
     delete m_eventAfterVisit;
     delete m_eventAfterDraw;
+    TextureCache::destroyInstance();
     // Nodes still alive hold references to these three and release them last.
     m_scheduler->unscheduleAll();
     m_actionManager->release();
@@ -268,7 +270,11 @@ void Director::purgeDirector() {
 }
 
 void Director::purgeCachedData() {
-    if (m_openGLView && s_services) s_services->onPurgeCachedData(*this);
+    if (m_openGLView) {
+        TextureCache* cache = TextureCache::getInstance();
+        cache->removeUnusedTextures();
+        log("%s\n", cache->getCachedTextureInfo().c_str());
+    }
     RecycleCache();
 }
 

@@ -44,9 +44,6 @@ public:
     virtual void releaseRenderer(Director& director) = 0;
     // RecycleCache: the resource managers drop what nobody holds.
     virtual void onRecycleCache(Director& director) = 0;
-    // purgeCachedData, with a GL view, before RecycleCache: the image caches drop what
-    // nobody holds and report.
-    virtual void onPurgeCachedData(Director& director) { (void)director; }
 };
 
 class Director {
@@ -143,7 +140,8 @@ public:
     bool isPurgeDirectorInNextLoop() const { return m_purgeDirectorInNextLoop; }
     // Stops the services' threads, tears the engine down and deletes the director.
     void purgeDirector();
-    // Caches drop what nobody holds (with a GL view), then RecycleCache.
+    // With a GL view the texture cache drops what nobody holds and its report is logged (the
+    // sprite-frame cache comes first once it exists); then RecycleCache.
     void purgeCachedData();
     // The resource managers drop what nobody holds.
     void RecycleCache();

@@ -155,6 +155,18 @@ TEST_F(ActionsTest, TheManagerKeepsATargetAliveWhileItHasActions) {
     EXPECT_EQ(before, e2d::Node::getLiveNodeCount());
 }
 
+TEST_F(ActionsTest, ANodeHeldOnlyByItsActionsOutlivesStoppingThem) {
+    const int before = e2d::Node::getLiveNodeCount();
+    e2d::Node* loose = e2d::Node::create();
+    loose->runAction(e2d::DelayTime::create(1.0f));
+    e2d::AutoreleasePool::getInstance()->clear();
+    loose->cleanup();  // its last reference goes while it is still in its own call
+    EXPECT_EQ(0, loose->getNumberOfRunningActions());
+    EXPECT_EQ(before + 1, e2d::Node::getLiveNodeCount());
+    e2d::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(before, e2d::Node::getLiveNodeCount());
+}
+
 TEST_F(ActionsTest, PausedTargetsWaitAndPauseAllReportsWhatItPaused) {
     e2d::Node* sleeper = e2d::Node::create();  // not running: its actions start paused
     sleeper->runAction(e2d::MoveBy::create(1.0f, e2d::Vec2(10, 0)));

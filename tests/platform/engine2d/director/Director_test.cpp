@@ -180,7 +180,6 @@ struct RecordingServices : e2d::DirectorServices {
     void onRelease(e2d::Director&) override { calls.push_back("release"); }
     void releaseRenderer(e2d::Director&) override { calls.push_back("release renderer"); }
     void onRecycleCache(e2d::Director&) override { calls.push_back("recycle"); }
-    void onPurgeCachedData(e2d::Director&) override { calls.push_back("caches"); }
 };
 
 TEST_F(DirectorTest, TheServicesFollowTheDirectorsLife) {
@@ -190,13 +189,16 @@ TEST_F(DirectorTest, TheServicesFollowTheDirectorsLife) {
     director = e2d::Director::getInstance();
     director->setRenderer(&renderer);
     director->purgeCachedData();  // no GL view yet: only the managers
+    EXPECT_FALSE(android::logContains("TextureCache"));
     view(800, 600);
     director->setOpenGLView(director->getOpenGLView());  // again: the threads are asked again
     EXPECT_EQ(1, renderer.initCount);                  // but the renderer is set up once
-    director->purgeCachedData();
+    android::clearLog();
+    director->purgeCachedData();  // the texture cache's report is logged
+    EXPECT_TRUE(android::logContains("TextureCache: 0 textures"));
     director->purgeDirector();
     EXPECT_EQ(nullptr, e2d::Director::peekInstance());
-    EXPECT_EQ((std::vector<std::string>{"init", "recycle", "view", "view", "caches", "recycle", "purge", "release",
+    EXPECT_EQ((std::vector<std::string>{"init", "recycle", "view", "view", "recycle", "purge", "release",
                                         "release renderer"}),
               services.calls);
 }

@@ -136,7 +136,9 @@ TEST_F(NodeTest, RemovingWithCleanupStopsActionsAndReleasesTheChild) {
     e2d::AutoreleasePool::getInstance()->clear();
     EXPECT_EQ(before + 2, e2d::Node::getLiveNodeCount());
     parent->removeChild(child, true);
-    EXPECT_EQ(before + 1, e2d::Node::getLiveNodeCount());  // the action no longer holds it
+    EXPECT_EQ(0, child->getNumberOfRunningActions());
+    e2d::AutoreleasePool::getInstance()->clear();  // the action manager lets go through the pool
+    EXPECT_EQ(before + 1, e2d::Node::getLiveNodeCount());
     parent->release();
     EXPECT_EQ(before, e2d::Node::getLiveNodeCount());
 }

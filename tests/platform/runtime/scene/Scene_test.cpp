@@ -191,6 +191,7 @@ TEST_F(SceneTest, CamerasSeeTheirLayersInsideTheirFrustumExceptOnTheUiLayer) {
     camera->SetUseOcclusionCulling(false);
     rt::CullIntermediateRenderers(*camera, visible);
     EXPECT_EQ((std::vector<rt::IntermediateRenderer*>{ahead, behind, uiBehind}), visible);
+    rt::GetIntermediateRenderers().Clear();  // while `log` is still there for their destructors
 }
 
 std::vector<std::string> s_hookLog;
