@@ -25,6 +25,7 @@
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/GlesGfxDevice.h"
+#include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "platform/runtime/player/PlayerShell.h"
 #include "player/GameFiles.h"
 #include "player/PlayerOptions.h"
@@ -151,6 +152,17 @@ std::unique_ptr<rt::GfxDevice> makeGlesDevice(int width, int height) {
     return std::unique_ptr<rt::GfxDevice>(device.release());
 }
 
+std::size_t s_recordedCalls = 0;
+
+// The recording device keeps every call; the player counts them and lets them go each frame,
+// so a long run stays small.
+void dropRecordedCalls() {
+    if (rt::RecordingGfxDevice* r = dynamic_cast<rt::RecordingGfxDevice*>(&rt::GetGfxDevice())) {
+        s_recordedCalls += r->Calls().size();
+        r->ClearCalls();
+    }
+}
+
 void feedJavaInfo(double seconds) {
     rt::PlayerJavaInfo info = rt::GetPlayerJavaInfo();
     info.timeSinceStartup = seconds;
@@ -227,6 +239,7 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
         }
         feedJavaInfo(step * frame);
         running = activity.drawFrame();
+        dropRecordedCalls();
         frames = frame;
         if (running && frame == pauseAfter) {
             activity.onPause();
@@ -254,11 +267,14 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
 
     const unsigned luaErrors = e2d::ScriptStack::failedCallCount();
     const int polls = world.player().permissionPolls();
-    std::printf("zorv_player: %d render calls, %d game frames, %d permission poll%s (%s), %u failed Lua call%s%s%s\n",
+    dropRecordedCalls();
+    std::string graphics;
+    if (!o.gles) graphics = ", " + std::to_string(s_recordedCalls) + " graphics calls recorded";
+    if (!o.screenshot.empty()) graphics += ", screenshot " + o.screenshot;
+    std::printf("zorv_player: %d render calls, %d game frames, %d permission poll%s (%s), %u failed Lua call%s%s\n",
                 activity.renderCount(), frames, polls, polls == 1 ? "" : "s",
                 o.grantAfter < 0 ? "never granted" : (polls > o.grantAfter ? "granted" : "not granted yet"), luaErrors,
-                luaErrors == 1 ? "" : "s", o.screenshot.empty() ? "" : ", screenshot ",
-                o.screenshot.empty() ? "" : o.screenshot.c_str());
+                luaErrors == 1 ? "" : "s", graphics.c_str());
     std::fflush(stdout);
     world.javaVM()->DetachCurrentThread();
     if (luaErrors > 0) status = 1;

@@ -74,7 +74,7 @@ TEST(Player, PlaysTheSampleGameFromItsFolder) {
              "Vector3:\t(3, 0, 4)\tlength\t5\tnormalized\t(0.6, 0, 0.8)\n",
              "cjson:\t[1,2,{\"name\":\"demo\"}]\n",
              "trace: Update\t60\n",
-             "zorv_player: 124 render calls, 120 game frames, 1 permission poll (granted), 0 failed Lua calls\n",
+             "zorv_player: 124 render calls, 120 game frames, 1 permission poll (granted), 0 failed Lua calls, ",
          })
         EXPECT_NE(std::string::npos, r.out.find(line)) << line << " in:\n" << r.out;
 }
