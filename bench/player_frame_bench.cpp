@@ -14,42 +14,23 @@
 #include <string>
 
 #include "BenchRatio.h"
-#include "host/app/UiLayerMessages.h"
 #include "host/player/JniEntry.h"
 #include "host/player/PlayerHooks.h"
+#include "host/player/PlayerProcess.h"
 #include "library/Subsystems.h"
-#include "platform/android/ActivityLoader.h"
 #include "platform/android/AndroidLog.h"
-#include "platform/android/ApkReader.h"
 #include "platform/android/PlayerJavaBridges.h"
 #include "platform/android/java/JavaWorld.h"
 #include "platform/android/java/PlayerActivityFake.h"
-#include "platform/crash/CrashReport.h"
-#include "platform/engine2d/audio/SimpleAudioEngine.h"
-#include "platform/engine2d/base/Ref.h"
-#include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/files/FileUtils.h"
-#include "platform/engine2d/script/ScriptEngine.h"
-#include "platform/engine2d/script/ScriptEngineManager.h"
 #include "platform/runtime/gfx/GlesGfxDevice.h"
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
-#include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerLoop.h"
 #include "platform/runtime/player/PlayerShell.h"
-#include "platform/runtime/player/PlayerState.h"
-#include "platform/runtime/player/ScreenManager.h"
-#include "platform/runtime/player/TimeManager.h"
 #include "platform/runtime/scene/Camera.h"
-#include "platform/runtime/scene/GameObject.h"
-#include "platform/runtime/scene/IntermediateRenderer.h"
 #include "platform/runtime/scene/RenderManager.h"
-#include "platform/runtime/scene/TagManager.h"
 #include "player/GameFiles.h"
-#include "storage/userdefault/UserDefaultStore.h"
-#include "storage/vfs/Vfs.h"
 #include "support/TestFiles.h"
-#include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/layer/UiLayerUpdate.h"
 
 namespace {
@@ -86,30 +67,8 @@ std::unique_ptr<rt::GfxDevice> makeGles(int width, int height) {
 }
 
 void resetWorld() {
-    resetUiLayerMessages();
-    ResetPlayerHooks();
-    e2d::Director::destroyInstance();
-    UiDirectorServices::uninstall();
-    e2d::ScriptEngine::destroyInstance();
-    e2d::ScriptEngineManager::destroyInstance();
-    e2d::SimpleAudioEngine::end();
-    e2d::AutoreleasePool::getInstance()->clear();
-    UserDefaultStore::destroyInstance();
-    e2d::FileUtils::destroyInstance();
-    UiLayerReset();
-    rt::GetIntermediateRenderers().Clear();
-    rt::GameObject::DestroyAll();
-    rt::ResetLayerTable();
-    rt::GetTimeManager().Reset();
-    rt::GetInputManager().ClearTouches();
-    rt::GetScreenManager().Reset();
-    rt::ResetPlayerState();
+    ResetPlayerProcess();
     rt::SetGfxDeviceFactory(nullptr);
-    rt::ResetPlayerShell();
-    vfsInit(&vfsTable3D);
-    apkSetPackagePath(nullptr);
-    crash::reset();
-    android::resetActivityLoader();
     rt::SetCameraRenderHook(nullptr);
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/FileNameHash.h"
 #include "host/player/JniEntry.h"
+#include "host/player/PlayerProcess.h"
 #include "library/Subsystems.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/android/PlayerJavaBridges.h"
@@ -26,6 +27,7 @@
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/GlesGfxDevice.h"
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
+#include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerShell.h"
 #include "player/GameFiles.h"
 #include "player/PlayerOptions.h"
@@ -276,6 +278,8 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
                 o.grantAfter < 0 ? "never granted" : (polls > o.grantAfter ? "granted" : "not granted yet"), luaErrors,
                 luaErrors == 1 ? "" : "s", graphics.c_str());
     std::fflush(stdout);
+    ResetPlayerProcess();
+    rt::SetJavaVM(nullptr);
     world.javaVM()->DetachCurrentThread();
     if (luaErrors > 0) status = 1;
     return status;

@@ -50,8 +50,10 @@ bool IsFirstLevelLoaded();
 // The thread that last called the render native (none before the first call).
 bool IsRenderThread();
 
-// Installs the hooks the lower layers call (the frame message, the UI layer's set-up, the
-// Java screen-size query, the permission resolver, the runtime's serialized-file reading).
+// Installs what the library's load puts in place below the host: the runtime's console into
+// the Android log, the Lua state's set-up, the frame message, the UI layer's set-up, the Java
+// screen-size query, the permission resolver and the runtime's serialized-file reading.
+// Calling it again changes nothing.
 void InstallPlayerHooks();
 
 // Back to the state at load (tests).

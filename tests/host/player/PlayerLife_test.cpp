@@ -1,6 +1,7 @@
 // The player's whole life in one process: the activity's calls through the natives the load
 // hook registered, the permission gate, the UI layer's set-up, the scripts' life-cycle
 // functions, pause, resume, resize, the two shutdown messages, and the start's failures.
+// test-labels: tsan
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -12,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "host/app/UiAppHost.h"
 #include "host/app/UiLayerMessages.h"
 #include "host/player/PlayerHooks.h"
 #include "platform/android/ActivityLoader.h"
@@ -91,6 +93,8 @@ TEST_F(PlayerLifeTest, TheWholeLifeReachesTheScriptsInOrder) {
     EXPECT_LT(pauseMessage, find("Deactive"));
     EXPECT_GE(find("trace Deactive"), 0);
     EXPECT_TRUE(e2d::Director::getInstance()->isRenderPaused());
+    EXPECT_FALSE(e2d::Director::getInstance()->isAnimating());
+    EXPECT_EQ(1, world->uiLayerHelper().log().count("pauseBackgroundMusic"));
     frames(2);
     EXPECT_EQ(8, count("onPalyerMessage(3, 0, 0)")) << "a paused player runs no frame";
     EXPECT_EQ(4, count("trace Update"));
@@ -99,6 +103,8 @@ TEST_F(PlayerLifeTest, TheWholeLifeReachesTheScriptsInOrder) {
     EXPECT_GE(find("onPalyerMessage(0, 0, 0)"), 0);
     EXPECT_LT(find("BeforeActive"), find("trace BeforeActive"));
     EXPECT_FALSE(e2d::Director::getInstance()->isRenderPaused());
+    EXPECT_TRUE(e2d::Director::getInstance()->isAnimating());
+    EXPECT_EQ(1, world->uiLayerHelper().log().count("resumeBackgroundMusic"));
     frames(1);
     EXPECT_GE(find("trace Update 5"), 0);
 
@@ -223,6 +229,28 @@ TEST_F(PlayerLifeTest, ThePauseRoutineSendsOnlyPausedAndRunning) {
     PlayerPause(rt::kPlayerPaused);
     EXPECT_EQ(rt::kPlayerPausing, rt::GetPlayerPauseState());
     EXPECT_EQ(1, count("onPalyerMessage(0, 1, 0)"));
+}
+
+std::vector<std::string> s_released;
+
+// The end releases the UI singletons of the layers above the host, in the order they were
+// added, after the scripts' "Stop".
+TEST_F(PlayerLifeTest, TheEndReleasesTheUiSingletonsAfterStop) {
+    host::addUiSingletonRelease("radio buttons", [] { s_released.push_back("radio buttons"); });
+    host::addUiSingletonRelease("control factories", [] { s_released.push_back("control factories"); });
+    host::addUiSingletonRelease("properties", [] {
+        s_released.push_back("properties");
+        PlayerLifeTest::timeline.push_back("properties released");
+    });
+    s_released.clear();
+    start(lifetest::writeGameApk(tmp, lifetest::standardGame()));
+    startRenders();
+    frames(5);
+    EXPECT_TRUE(s_released.empty());
+    activity->onDestroy();
+    EXPECT_EQ((std::vector<std::string>{"radio buttons", "control factories", "properties"}), s_released);
+    EXPECT_LT(find("trace Stop"), find("properties released"));
+    EXPECT_LT(find("properties released"), find("onPalyerMessage(1, 1, 0)"));
 }
 
 TEST_F(PlayerLifeTest, ARefusedQuitRunsThePlayerAgain) {

@@ -2,7 +2,8 @@
 // The whole Java side the library meets on a device, on the fake VM: the framework classes it
 // touches (context and activity, class loader, asset manager, surface, input event), the
 // player activity with its reflection helper, the 2D layer's UiLayerHelper and the image
-// picker. The desktop player and the tests each make one; FindClass of any other name fails,
+// picker, and the motion events the activity hands touches in. The desktop player and the
+// tests each make one; FindClass of any other name fails,
 // as on a device without that class.
 #include "platform/android/java/ImagePickerFake.h"
 #include "platform/android/java/MotionEventFake.h"
