@@ -18,7 +18,6 @@
 #include "platform/runtime/scene/IntermediateRenderer.h"
 #include "platform/runtime/scene/TagManager.h"
 #include "ui2d/director/UiDirectorServices.h"
-#include "platform/engine2d/renderer/GuiMaterials.h"
 #include "ui2d/layer/UiIntermediateRenderer.h"
 #include "ui2d/renderer/GUIShaders.h"
 #include "ui2d/renderer/UiRenderer.h"
@@ -72,18 +71,6 @@ rt::Camera* setUpUiCamera() {
     return camera;
 }
 
-// The nodes of the 2D engine draw with the GUI materials through the engine's own table.
-void publishGuiMaterials() {
-    e2d::GuiMaterials& m = e2d::guiMaterials();
-    m.texture = gGUITextureMat;
-    m.textureAlphaTex = gGUITextureAlphaTexMat;
-    m.textureRGBAlpha = gGUITextureRGBAlphaMat;
-    m.text = gGUITextMat;
-    m.textureGray = gGUITextureMatGray;
-    m.textureAlphaTexGray = gGUITextureAlphaTexMatGray;
-    m.textureRGBAlphaGray = gGUITextureRGBAlphaMatGray;
-}
-
 void callLua(int handler, const char* global) {
     e2d::ScriptEngine* engine = e2d::ScriptEngine::getInstance();
     if (handler != 0) {
@@ -98,7 +85,6 @@ void setUp() {
     UiDirectorServices::install();
     if (s_setup) s_setup();
     InitializeGUIShaders();
-    publishGuiMaterials();
     if (!s_uiMaterial) {
         s_uiMaterial = rt::Material::CreateMaterialCopy(*rt::Material::GetDefaultMaterial(), 13);
         s_uiMaterial->SetCustomRenderQueue(2999);

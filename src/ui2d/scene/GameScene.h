@@ -6,12 +6,12 @@
 // through the scene's UI camera.
 #include "platform/engine2d/nodes/Scene.h"
 #include "platform/runtime/math/Vector.h"
+#include "ui2d/scene/UiCamera.h"
 
 namespace rt {
 class Camera;
 }
 
-class UiCamera;
 class UiRenderGroup;
 
 class GameScene : public e2d::Scene {

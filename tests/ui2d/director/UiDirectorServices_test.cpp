@@ -1,3 +1,4 @@
+// test-labels: tsan
 // The system's part of the director: what its init makes and schedules (in order, at system
 // priority, after the action manager), what its GL view starts, and what its end releases.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// test-labels: tsan
 // The UI layer's frame driver, played frame by frame on the virtual clock through the player
 // loop: the wait for the context and a settled screen, the set-up (UI camera, Main Camera's
 // mask, Lua entry functions), the per-frame order, touches into 2D listeners, and the

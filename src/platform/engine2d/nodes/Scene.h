@@ -3,8 +3,6 @@
 // director's window size) and places its origin at its position.
 #include "platform/engine2d/nodes/Node.h"
 
-class UiCamera;
-
 namespace e2d {
 
 class Scene : public Node {
@@ -15,8 +13,9 @@ public:
     // Called by the director after the frame is recorded, and before (nothing calls it yet).
     virtual void afterDraw() {}
     virtual void preDraw() {}
-    // The camera the scene's content is seen through; none for a plain scene.
-    virtual UiCamera* getCamera() { return nullptr; }
+    // The camera the scene's content is seen through; none for a plain scene (a scene of the
+    // system returns its own camera type).
+    virtual Ref* getCamera() { return nullptr; }
 
 protected:
     Scene();
