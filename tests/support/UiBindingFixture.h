@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/LuaTestState.h"
@@ -23,11 +25,13 @@ protected:
     std::string eval(const std::string& expression) { return luaEval(L, expression); }
     // One frame of the director (scheduler tick, autorelease pool cleared).
     void frame(float dt = 1.0f / 60.0f);
-    // Frames until `done` says so or `limit` frames passed; true when it did.
+    // Frames a millisecond apart (so worker threads get to run) until `done` says so or
+    // `limit` frames passed; true when it did.
     template <class F>
-    bool frameUntil(F done, int limit = 600) {
+    bool frameUntil(F done, int limit = 3000) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             frame();
         }
         return done();

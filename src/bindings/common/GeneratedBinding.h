@@ -405,8 +405,9 @@ int classFnByArity(lua_State* L) {
     return bindingFerror(L, info->binding);
 }
 
-// "new": the object from `make` (autoreleased when reference counted), pushed; no arguments.
-// The wrong-number line names the class; the error names the constructor binding.
+// "new": the object from `make`, pushed; no arguments. A reference-counted object comes
+// from `make` already in the autorelease pool. The wrong-number line names the class; the
+// error names the constructor binding.
 template <class T, T* (*Make)()>
 int constructor(lua_State* L) {
     const BindingInfo* info = currentBinding(L);
@@ -415,12 +416,16 @@ int constructor(lua_State* L) {
         logWrongArgs(info->type, argc, 0);
         return bindingFerror(L, info->binding);
     }
-    T* object = Make();
-    if constexpr (std::is_base_of<e2d::Ref, T>::value) {
-        if (object) object->autorelease();
-    }
-    Push<T*>::push(L, object);
+    Push<T*>::push(L, Make());
     return 1;
+}
+
+// A new object handed to the autorelease pool, for constructors.
+template <class T>
+T* newAutoreleased() {
+    T* object = new T();
+    object->autorelease();
+    return object;
 }
 
 }  // namespace zvb

@@ -23,7 +23,6 @@ using e2d::Touch;
 
 e2d::Node* Event_getCurrentTarget(Event* e) { return e->getCurrentTarget(); }
 
-EventTouch* EventTouch_new() { return new EventTouch(); }
 int EventTouch_getTouches(lua_State* L) {
     const BindingInfo* info = currentBinding(L);
     auto* event = detail::checkSelf<EventTouch>(L, info);
@@ -43,7 +42,6 @@ int EventTouch_getTouches(lua_State* L) {
 }
 std::string EventCustom_getEventName(e2d::EventCustom* e) { return e->getEventName(); }
 
-Touch* Touch_new() { return new Touch(); }
 
 void Dispatcher_removeEventListenersForTarget1(EventDispatcher* d, e2d::Node* n) { d->removeEventListenersForTarget(n); }
 void Dispatcher_removeEventListenersForTarget2(EventDispatcher* d, e2d::Node* n, bool r) {
@@ -116,7 +114,7 @@ void registerUiLayerEvents(lua_State* L) {
                   {"EventTouch", "ui.EventTouch", "ui.Event", "lua_uiLayer_EventTouch_", typeid(EventTouch).name(),
                    nullptr},
                   {
-                      {"new", constructor<EventTouch, &EventTouch_new>, "constructor"},
+                      {"new", constructor<EventTouch, &newAutoreleased<EventTouch>>, "constructor"},
                       {"getEventCode", method<&EventTouch::getEventCode>},
                       {"setEventCode", method<&EventTouch::setEventCode>},
                       {"getTouches", EventTouch_getTouches},
@@ -131,7 +129,7 @@ void registerUiLayerEvents(lua_State* L) {
                   });
     registerClass(L, {"Touch", "ui.Touch", "ui.Ref", "lua_uiLayer_Touch_", typeid(Touch).name(), nullptr},
                   {
-                      {"new", constructor<Touch, &Touch_new>, "constructor"},
+                      {"new", constructor<Touch, &newAutoreleased<Touch>>, "constructor"},
                       {"getId", method<&Touch::getId>},
                       {"getLocation", method<&Touch::getLocation>},
                       {"getPreviousLocation", method<&Touch::getPreviousLocation>},

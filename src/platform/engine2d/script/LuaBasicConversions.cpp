@@ -136,20 +136,38 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* out, const char* fu
     return true;
 }
 
-bool luaval_to_vec2(lua_State* L, int lo, Vec2* out, const char* funcName) {
-    if (!out || !checkTable(L, lo, funcName)) return false;
+// Vector components must all be there: a vector without one is not a vector.
+bool vectorFields(lua_State* L, int lo, const char* const* keys, int count, float* out, const char* funcName) {
+    if (!checkTable(L, lo, funcName)) return false;
     lo = absolute(L, lo);
-    out->x = static_cast<float>(fieldNumber(L, lo, "x"));
-    out->y = static_cast<float>(fieldNumber(L, lo, "y"));
+    float values[3] = {0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        lua_getfield(L, lo, keys[i]);
+        const bool number = lua_isnumber(L, -1) != 0;
+        values[i] = number ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+        lua_pop(L, 1);
+        if (!number) {
+            log("#ferror: %s argument #%d has no number '%s'.", funcName ? funcName : "", lo, keys[i]);
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) out[i] = values[i];
+    return true;
+}
+
+bool luaval_to_vec2(lua_State* L, int lo, Vec2* out, const char* funcName) {
+    static const char* const keys[] = {"x", "y"};
+    float v[2];
+    if (!out || !vectorFields(L, lo, keys, 2, v, funcName)) return false;
+    *out = Vec2(v[0], v[1]);
     return true;
 }
 
 bool luaval_to_vec3(lua_State* L, int lo, Vec3* out, const char* funcName) {
-    if (!out || !checkTable(L, lo, funcName)) return false;
-    lo = absolute(L, lo);
-    out->x = static_cast<float>(fieldNumber(L, lo, "x"));
-    out->y = static_cast<float>(fieldNumber(L, lo, "y"));
-    out->z = static_cast<float>(fieldNumber(L, lo, "z"));
+    static const char* const keys[] = {"x", "y", "z"};
+    float v[3];
+    if (!out || !vectorFields(L, lo, keys, 3, v, funcName)) return false;
+    *out = Vec3(v[0], v[1], v[2]);
     return true;
 }
 

@@ -5,8 +5,8 @@
 // function, the argument number and the types); it leaves `out` untouched in that case.
 // Value forms: a 2D vector is {x, y}, a 3D vector {x, y, z}, a size {width, height}, a
 // rectangle {x, y, width, height}, colours {r, g, b [, a]} (bytes or floats), a 4x4 matrix a
-// table of 16 numbers. Fields that are missing or not numbers read as 0 (colours' alpha as
-// opaque). Main thread only, like the state.
+// table of 16 numbers. A vector needs every component as a number; in the other forms
+// fields that are missing or not numbers read as 0 (colours' alpha as opaque). Main thread only, like the state.
 #include <lua.hpp>
 #include <tolua++.h>
 
