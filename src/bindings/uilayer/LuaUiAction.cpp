@@ -119,9 +119,10 @@ int ActionManager_resumeTargets(lua_State* L) {
     const int n = static_cast<int>(lua_objlen(L, 2));
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, 2, i);
+        const int value = lua_gettop(L);  // tolua++ takes absolute indices only
         tolua_Error err;
-        if (!lua_isnil(L, -1) && tolua_isusertype(L, -1, "ui.Node", 0, &err)) {
-            if (void* p = tolua_tousertype(L, -1, nullptr)) targets.push_back(toSelf<Node>(p));
+        if (!lua_isnil(L, value) && tolua_isusertype(L, value, "ui.Node", 0, &err)) {
+            if (void* p = tolua_tousertype(L, value, nullptr)) targets.push_back(toSelf<Node>(p));
         }
         lua_pop(L, 1);
     }
