@@ -199,12 +199,12 @@ TEST_F(ResServiceLua, APatchThatIsNoPackageIsRefused) {
 TEST_F(ResServiceLua, UiStateCountsLiveNodes) {
     ASSERT_EQ("", run(R"(
         before = svc:getUiState()
-        keep = {ui.Node:create(), ui.Layer:create(), ui.LayerColor:create()}
-        for _, n in ipairs(keep) do n:retain() end
+        made = {ui.Node:create(), ui.Layer:create(), ui.LayerColor:create()}
+        for _, n in ipairs(made) do n:retain() end
         after = svc:getUiState()
     )"));
     EXPECT_EQ("3,0", eval("after.nodeCount - before.nodeCount, after.zspriteCount"));
-    ASSERT_EQ("", run("for _, n in ipairs(keep) do n:release() end; keep = nil"));
+    ASSERT_EQ("", run("for _, n in ipairs(made) do n:release() end; made = nil"));
     frame();  // the pool lets go of the made nodes
     EXPECT_EQ("0", eval("svc:getUiState().nodeCount - before.nodeCount"));
 }

@@ -20,15 +20,14 @@ protected:
 
 TEST_F(UiLayerClasses, ActionsMoveTheirTargetsAndCallBack) {
     ASSERT_EQ("", run(R"(
-        node = ui.Node:create(); node:retain()
-        other = ui.LayerColor:create(); other:retain()
+        node = keep(ui.Node:create())
+        other = keep(ui.LayerColor:create())
         calls = {}
         local seq = ui.Sequence:create(ui.MoveTo:create(0.5, {x = 100, y = 50}),
                                        ui.CallFunc:create(function(t) calls[#calls + 1] = t end))
         local manager = ui.Director:getInstance():getActionManager()
         manager:addAction(seq, node, false)
-        targeted = ui.TargetedAction:create(other, ui.ScaleTo:create(0.25, 2))
-        targeted:retain()
+        targeted = keep(ui.TargetedAction:create(other, ui.ScaleTo:create(0.25, 2)))
         manager:addAction(targeted, node, false)
     )"));
     EXPECT_EQ("ui.LayerColor", eval("tolua.type(targeted:getForcedTarget())"));
@@ -44,7 +43,7 @@ TEST_F(UiLayerClasses, ActionsMoveTheirTargetsAndCallBack) {
 
 TEST_F(UiLayerClasses, PausedTargetsComeBackAsTheirClasses) {
     ASSERT_EQ("", run(R"(
-        a = ui.LayerColor:create(); a:retain()
+        a = keep(ui.LayerColor:create())
         local manager = ui.Director:getInstance():getActionManager()
         manager:addAction(ui.DelayTime:create(5), a, false)
         paused = manager:pauseAllRunningActions()
@@ -66,7 +65,7 @@ TEST_F(UiLayerClasses, TouchListenersHearScriptEvents) {
         end, ui.EventListenerTouchOneByOne.EVENT_TOUCH_ENDED)
         dispatcher = ui.Director:getInstance():getEventDispatcher()
         dispatcher:addEventListenerWithFixedPriority(listener, -1)
-        event = ui.EventTouch:new(); event:retain()
+        event = keep(ui.EventTouch:new())
         local touch = ui.Touch:new(); touch:setTouchInfo(3, 40, 60)
         event:pushTouch(touch)
     )"));
@@ -111,7 +110,7 @@ TEST_F(UiLayerClasses, FileOperationsWriteWhatTheyAreGiven) {
 
 TEST_F(UiLayerClasses, GameSceneTakesContentThroughItsGroups) {
     ASSERT_EQ("", run(R"(
-        scene = ui.GameScene:create(); scene:retain()
+        scene = keep(ui.GameScene:create())
         layer = ui.LayerColor:create()
         scene:addToRenderGroup(layer, 5, 2)
         group = scene:getChildByTag(5)
@@ -134,7 +133,7 @@ TEST_F(UiLayerClasses, GameSceneTakesContentThroughItsGroups) {
 }
 
 TEST_F(UiLayerClasses, CameraKeepsItsEyeWhenAVectorLacksAComponent) {
-    ASSERT_EQ("", run("cam = ui.Camera:new(); cam:retain(); cam:setEye({x = 1, y = 2, z = 3})"));
+    ASSERT_EQ("", run("cam = keep(ui.Camera:new()); cam:setEye({x = 1, y = 2, z = 3})"));
     EXPECT_EQ("1,2,3", eval("cam:getEye().x, cam:getEye().y, cam:getEye().z"));
     EXPECT_EQ("0", eval("select('#', cam:setEye({x = 5, y = 6}))"));
     EXPECT_EQ("1,2,3", eval("cam:getEye().x, cam:getEye().y, cam:getEye().z"));

@@ -11,7 +11,7 @@ using zvtest::UiBindingTest;
 class UiLayerConventions : public UiBindingTest {};
 
 TEST_F(UiLayerConventions, MethodErrorsNameTheBinding) {
-    ASSERT_EQ("", run("node = ui.Node:create(); node:retain()"));
+    ASSERT_EQ("", run("node = keep(ui.Node:create())"));
     struct Case {
         const char* chunk;
         const char* error;
@@ -30,7 +30,7 @@ TEST_F(UiLayerConventions, MethodErrorsNameTheBinding) {
 }
 
 TEST_F(UiLayerConventions, WrongCountsWriteTheirLineFirst) {
-    ASSERT_EQ("", run("node = ui.Node:create(); node:retain()"));
+    ASSERT_EQ("", run("node = keep(ui.Node:create())"));
     clearLog();
     run("node:setTag(1, 2)");
     EXPECT_TRUE(logged("setTag has wrong number of arguments: 2, was expecting 1 \n"));
@@ -42,7 +42,7 @@ TEST_F(UiLayerConventions, WrongCountsWriteTheirLineFirst) {
 }
 
 TEST_F(UiLayerConventions, AnArgumentThatDoesNotConvertIsSilent) {
-    ASSERT_EQ("", run("node = ui.Node:create(); node:retain(); node:setTag(7)"));
+    ASSERT_EQ("", run("node = keep(ui.Node:create()); node:setTag(7)"));
     clearLog();
     EXPECT_EQ("", run("r = select('#', node:setTag('seven'))"));
     EXPECT_EQ("0", eval("r"));
@@ -55,7 +55,7 @@ TEST_F(UiLayerConventions, AnArgumentThatDoesNotConvertIsSilent) {
 
 TEST_F(UiLayerConventions, NodesArriveUnderTheClassOfTheirKind) {
     ASSERT_EQ("", run(R"(
-        parent = ui.Node:create(); parent:retain()
+        parent = keep(ui.Node:create())
         parent:addChild(ui.LayerColor:create({r = 1, g = 2, b = 3, a = 4}, 10, 20), 0, 5)
         parent:addChild(ui.Layer:create(), 1, 6)
         parent:addChild(ui.Node:create())

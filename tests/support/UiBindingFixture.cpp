@@ -25,9 +25,16 @@ void UiBindingTest::SetUp() {
     director->setOpenGLView(view);
     L = e2d::ScriptEngine::getInstance()->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+    // keep(object): retained until the test ends, then released before the teardown.
+    ASSERT_EQ("", run("__kept = {}\n"
+                      "function keep(o) o:retain(); __kept[#__kept + 1] = o; return o end"));
 }
 
 void UiBindingTest::TearDown() {
+    if (L) {
+        run("for _, o in ipairs(__kept or {}) do o:release() end; __kept = {}");
+        if (e2d::AutoreleasePool::hasInstance()) e2d::AutoreleasePool::getInstance()->clear();
+    }
     e2d::Director::destroyInstance();
     e2d::ScriptEngine::destroyInstance();
     e2d::AutoreleasePool::destroyInstance();

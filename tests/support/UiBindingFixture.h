@@ -2,6 +2,7 @@
 // The main Lua state with every registration of the shipped library, over a 2D director with
 // its services (the resource service and the texture decoder running) and a GL view of
 // 1024 x 640 design points. Frames are stepped on the director's clock, without drawing.
+// Scripts keep objects alive with keep(object), which retains it until the test ends.
 // Everything is torn down after each test.
 #include <gtest/gtest.h>
 #include <lua.hpp>

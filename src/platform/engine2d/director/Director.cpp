@@ -88,8 +88,10 @@ Director::~Director() {
     delete m_eventAfterVisit;
     delete m_eventAfterDraw;
     TextureCache::destroyInstance();
-    // Nodes still alive hold references to these three and release them last.
+    // Nodes still alive hold references to these three and release them last. The actions
+    // go first: the manager holds the targets that hold it, a loop nothing else would cut.
     m_scheduler->unscheduleAll();
+    m_actionManager->removeAllActions();
     m_actionManager->release();
     m_eventDispatcher->release();
     m_scheduler->release();
