@@ -1,6 +1,7 @@
 #include "library/Subsystems.h"
 
 #include "bindings/BindingsRegistrations.h"
+#include "effects/EffectsServices.h"
 #include "host/MediaLua.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
@@ -10,6 +11,7 @@ void installSubsystems() {
     host::InstallLuaModules();
     installBindingsRegistrations();
     installUiRegistrations();
+    installEffectsServices();
 }
 
 namespace {
