@@ -2,6 +2,7 @@
 
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/TimeManager.h"
+#include "platform/runtime/scene/ObjectUtility.h"
 #include "platform/runtime/scene/RenderManager.h"
 
 namespace rt {
@@ -16,6 +17,7 @@ void PlayerLoopStep(float dt) {
     GetTimeManager().Step(dt);
     if (s_frameHook) s_frameHook();
     RenderCameras();
+    ProcessDelayedDestruction();
     GetInputManager().NextFrame();
 }
 
