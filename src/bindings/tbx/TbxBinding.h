@@ -64,10 +64,10 @@ T* tbx_self(lua_State* L, const char* fn) {
     return self;
 }
 
-#define TBX_BINDING(Name)                                                 \
-    static int Name##_body(lua_State* L, const char* fn);                 \
-    static int Name(lua_State* L) { return Name##_body(L, #Name); }       \
-    static int Name##_body(lua_State* L, const char* fn)
+#define TBX_BINDING(Name)                                                  \
+    static int Name##_body(lua_State* L, const char* fn);                  \
+    static int Name(lua_State* L) { return Name##_body(L, #Name); }        \
+    static int Name##_body(lua_State* L, [[maybe_unused]] const char* fn)
 
 // ---- registration --------------------------------------------------------------------
 struct TbxMember {
