@@ -13,6 +13,7 @@
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
+#include "platform/runtime/gfx/ShaderProperty.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "support/TbxStateFixture.h"
 
@@ -83,6 +84,11 @@ TBX_BINDING(boolOf) {
     return 1;
 }
 
+TBX_BINDING(propertyOf) {
+    lua_pushinteger(L, tbx_checkpropertyid(L, 1, fn));
+    return 1;
+}
+
 TBX_BINDING(textOf) {
     tbx_pushstring(L, tbx_checkstring(L, 1, fn));
     return 1;
@@ -106,7 +112,8 @@ protected:
         const luaL_Reg natives[] = {{"rectOf", rectOf},   {"colorOf", colorOf}, {"rayOf", rayOf},
                                     {"boundsOf", boundsOf}, {"vectorsOf", vectorsOf}, {"hitOn", hitOn},
                                     {"intOf", intOf},     {"uintOf", uintOf},   {"boolOf", boolOf},
-                                    {"textOf", textOf},   {"transformArg", transformArg}};
+                                    {"textOf", textOf},   {"transformArg", transformArg},
+                                    {"propertyOf", propertyOf}};
         for (const luaL_Reg& r : natives) {
             lua_pushcfunction(L, r.func);
             lua_setglobal(L, r.name);
@@ -181,6 +188,13 @@ TEST_F(TbxConversionsTest, TheBasicScalarConversions) {
         SCOPED_TRACE(c.chunk);
         EXPECT_EQ(run(c.chunk), c.error);
     }
+}
+
+TEST_F(TbxConversionsTest, AShaderPropertyIsAnIdOrAName) {
+    const int color = rt::PropertyToID("_Color");
+    EXPECT_EQ(eval("propertyOf('_Color'), propertyOf(7), propertyOf(7.9)"), std::to_string(color) + ",7,7");
+    EXPECT_EQ(run("propertyOf({})"), "ferror in function 'propertyOf'.");
+    EXPECT_EQ(run("propertyOf()"), "ferror in function 'propertyOf'.");
 }
 
 TEST_F(TbxConversionsTest, AnObjectArgumentIsNilOrOfItsTypeOrADerivedOne) {

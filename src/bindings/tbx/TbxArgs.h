@@ -10,6 +10,7 @@
 #include "bindings/tbx/TbxBinding.h"
 #include "bindings/tbx/TbxConversions.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
+#include "platform/runtime/gfx/ShaderProperty.h"
 #include "script/values/ValueTypes.h"
 
 inline int tbx_checkint(lua_State* L, int lo, const char* fn) {
@@ -53,6 +54,15 @@ inline rt::Quaternionf tbx_checkquaternion(lua_State* L, int lo, const char* fn)
     rt::Quaternionf q;
     if (!luaval_to_Quaternionf(L, lo, &q, fn)) tbx_ferror(L, fn);
     return q;
+}
+
+// A shader property given by id (a number, as an integer) or by name (a string, through the
+// runtime's property-name lookup); any other value raises the binding's "ferror".
+inline int tbx_checkpropertyid(lua_State* L, int lo, const char* fn) {
+    const int type = lua_type(L, lo);
+    if (type == LUA_TNUMBER) return tbx_checkint(L, lo, fn);
+    if (type == LUA_TSTRING) return rt::PropertyToID(lua_tostring(L, lo));
+    tbx_ferror(L, fn);
 }
 
 inline void tbx_pushvector3(lua_State* L, const rt::Vector3f& v) { tolua_pushvec3(L, v.x, v.y, v.z); }
