@@ -48,9 +48,12 @@ TEST_F(UiLayerConventions, AnArgumentThatDoesNotConvertIsSilent) {
     EXPECT_EQ("0", eval("r"));
     EXPECT_EQ("7", eval("node:getTag()"));
     EXPECT_TRUE(logged("#ferror:"));
-    // A number given as text converts, as Lua reads it.
+    // A number must be a number: text that reads as one is not.
     EXPECT_EQ("", run("node:setTag('8')"));
-    EXPECT_EQ("8", eval("node:getTag()"));
+    EXPECT_EQ("7", eval("node:getTag()"));
+    // A nil boolean reads as false on the 2D side.
+    EXPECT_EQ("", run("node:setVisible(nil)"));
+    EXPECT_EQ("false", eval("node:isVisible()"));
 }
 
 TEST_F(UiLayerConventions, NodesArriveUnderTheClassOfTheirKind) {

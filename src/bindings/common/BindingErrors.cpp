@@ -1,10 +1,11 @@
 #include "bindings/common/BindingErrors.h"
 
+#include "bindings/tbx/TbxBinding.h"
 #include "platform/engine2d/base/DebugLog.h"
 
 namespace zvb {
 
-int bindingFerror(lua_State* L, const char* name) { return luaL_error(L, "ferror in function '%s'.", name); }
+int bindingFerror(lua_State* L, const char* name) { tbx_ferror(L, name); }
 
 int bindingTypeError(lua_State* L, const char* name, tolua_Error* err) {
     // tolua_error keeps a pointer to the text while it formats: the pushed copy stays on the
@@ -14,13 +15,9 @@ int bindingTypeError(lua_State* L, const char* name, tolua_Error* err) {
     return 0;
 }
 
-int bindingInvalidCobj(lua_State* L, const char* name) {
-    return luaL_error(L, "invalid 'cobj' in function '%s'", name);
-}
+int bindingInvalidCobj(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidCobj); }
 
-int bindingInvalidSelf(lua_State* L, const char* name, bool lineFeed) {
-    return luaL_error(L, lineFeed ? "invalid 'self' in function '%s'\n" : "invalid 'self' in function '%s'", name);
-}
+int bindingInvalidSelf(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidSelf); }
 
 int bindingRaise(lua_State* L, const char* text) { return luaL_error(L, "%s", text); }
 

@@ -8,13 +8,14 @@
 //                          without "#f" and adds a line with the argument number and the
 //                          provided and expected types
 //   bindingInvalidCobj     "invalid 'cobj' in function '<name>'"
-//   bindingInvalidSelf     "invalid 'self' in function '<name>'" (optionally with a line feed)
+//   bindingInvalidSelf     "invalid 'self' in function '<name>'"
 //   bindingRaise           any exact text
 //   logWrongArgs           "%s has wrong number of arguments: %d, was expecting %d \n" (methods)
 //   logWrongArgsClass      "%s has wrong number of arguments: %d, was expecting %d\n " (class
 //                          functions)
-// tolua_error rewrites messages that begin with "#", so the texts that must stay exact are
-// raised with luaL_error; from a C function it puts no position in front.
+// The forms the ZVNEngine module shares are raised by its helpers (bindings/tbx/TbxBinding.h),
+// so each text exists once. tolua_error rewrites messages that begin with "#": the texts that
+// must stay exact are raised with luaL_error.
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -23,7 +24,7 @@ namespace zvb {
 int bindingFerror(lua_State* L, const char* name);
 int bindingTypeError(lua_State* L, const char* name, tolua_Error* err);
 int bindingInvalidCobj(lua_State* L, const char* name);
-int bindingInvalidSelf(lua_State* L, const char* name, bool lineFeed = false);
+int bindingInvalidSelf(lua_State* L, const char* name);
 int bindingRaise(lua_State* L, const char* text);
 
 void logWrongArgs(const char* method, int argc, int expected);

@@ -51,7 +51,7 @@ struct Arg;
     struct Arg<Type> {                                                             \
         using Storage = Type;                                                      \
         static bool get(lua_State* L, int lo, Storage* out, const char* fn) {      \
-            return e2d::conv(L, lo, out, fn);                                      \
+            return conv(L, lo, out, fn);                                           \
         }                                                                          \
     }
 
@@ -60,7 +60,7 @@ ZVB_ARG(uint32_t, luaval_to_uint32);
 ZVB_ARG(uint16_t, luaval_to_uint16);
 ZVB_ARG(float, luaval_to_float);
 ZVB_ARG(double, luaval_to_number);
-ZVB_ARG(bool, luaval_to_boolean);
+ZVB_ARG(bool, luaval_to_boolean_or_nil);  // the 2D side reads nil as false
 ZVB_ARG(std::string, luaval_to_std_string);
 ZVB_ARG(e2d::Vec2, luaval_to_vec2);
 ZVB_ARG(e2d::Vec3, luaval_to_vec3);
@@ -78,7 +78,7 @@ struct Arg<uint8_t> {
     using Storage = uint8_t;
     static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
         uint32_t v = 0;
-        if (!e2d::luaval_to_uint32(L, lo, &v, fn)) return false;
+        if (!luaval_to_uint32(L, lo, &v, fn)) return false;
         *out = static_cast<uint8_t>(v & 0xFFu);
         return true;
     }
@@ -88,7 +88,7 @@ template <>
 struct Arg<const char*> {
     using Storage = const char*;
     static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
-        return e2d::luaval_to_cstring(L, lo, out, nullptr, fn);
+        return luaval_to_text(L, lo, out, fn);
     }
 };
 
@@ -97,7 +97,7 @@ struct Arg<rt::Vector3f> {
     using Storage = rt::Vector3f;
     static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
         e2d::Vec3 v;
-        if (!e2d::luaval_to_vec3(L, lo, &v, fn)) return false;
+        if (!luaval_to_vec3(L, lo, &v, fn)) return false;
         *out = rt::Vector3f(v.x, v.y, v.z);
         return true;
     }
@@ -108,7 +108,7 @@ struct Arg<E, std::enable_if_t<std::is_enum<E>::value>> {
     using Storage = E;
     static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
         int v = 0;
-        if (!e2d::luaval_to_int32(L, lo, &v, fn)) return false;
+        if (!luaval_to_int32(L, lo, &v, fn)) return false;
         *out = static_cast<E>(v);
         return true;
     }
@@ -120,13 +120,8 @@ struct Arg<T*, std::enable_if_t<HasLuaType<T>::value>> {
     using Storage = T*;
     static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
         tolua_Error err;
-        if (!tolua_isusertype(L, lo, LuaType<T>::name, 0, &err) || lua_isnil(L, lo)) {
-            if (lua_isnil(L, lo)) {
-                err.index = lo;
-                err.array = 0;
-                err.type = LuaType<T>::name;
-            }
-            e2d::luaval_to_native_err(L, "#ferror:", &err, fn);
+        if (lua_isnil(L, lo) || !tolua_isusertype(L, lo, LuaType<T>::name, 0, &err)) {
+            luaval_to_native_err(L, LuaType<T>::name, lo, fn);
             return false;
         }
         void* p = tolua_tousertype(L, lo, nullptr);
@@ -185,7 +180,7 @@ struct Push<const char*> {
 #define ZVB_PUSH(Type, conv)                                                 \
     template <>                                                              \
     struct Push<Type> {                                                      \
-        static void push(lua_State* L, const Type& v) { e2d::conv(L, v); }   \
+        static void push(lua_State* L, const Type& v) { conv(L, v); }        \
     }
 ZVB_PUSH(e2d::Vec2, vec2_to_luaval);
 ZVB_PUSH(e2d::Vec3, vec3_to_luaval);
@@ -198,7 +193,7 @@ ZVB_PUSH(e2d::Mat4, mat4_to_luaval);
 #undef ZVB_PUSH
 template <>
 struct Push<rt::Vector3f> {
-    static void push(lua_State* L, const rt::Vector3f& v) { e2d::vec3_to_luaval(L, e2d::Vec3(v.x, v.y, v.z)); }
+    static void push(lua_State* L, const rt::Vector3f& v) { vec3_to_luaval(L, e2d::Vec3(v.x, v.y, v.z)); }
 };
 
 // A plain node goes by its UI kind; other reference-counted objects by their class's entry;

@@ -27,8 +27,8 @@ int GameScene_addChild(lua_State* L) {
     e2d::Node* node = nullptr;
     int z = 0, tag = 0;
     const bool ok = argc >= 1 && argc <= 3 && Arg<e2d::Node*>::get(L, 2, &node, info->binding) &&
-                    (argc < 2 || e2d::luaval_to_int32(L, 3, &z, info->binding)) &&
-                    (argc < 3 || e2d::luaval_to_int32(L, 4, &tag, info->binding));
+                    (argc < 2 || luaval_to_int32(L, 3, &z, info->binding)) &&
+                    (argc < 3 || luaval_to_int32(L, 4, &tag, info->binding));
     if (!ok) {
         logWrongArgs(info->method, argc, 3);
         return bindingFerror(L, info->binding);
@@ -54,8 +54,8 @@ int GameScene_addToRenderGroup(lua_State* L) {
     }
     e2d::Node* node = nullptr;
     int group = 0, z = 0;
-    if (!Arg<e2d::Node*>::get(L, 2, &node, info->binding) || !e2d::luaval_to_int32(L, 3, &group, info->binding) ||
-        (argc == 3 && !e2d::luaval_to_int32(L, 4, &z, info->binding)))
+    if (!Arg<e2d::Node*>::get(L, 2, &node, info->binding) || !luaval_to_int32(L, 3, &group, info->binding) ||
+        (argc == 3 && !luaval_to_int32(L, 4, &z, info->binding)))
         return 0;
     scene->addToRenderGroup(node, group, z);
     return 0;
@@ -72,7 +72,7 @@ int GameScene_setCullMask(lua_State* L) {
         return 0;
     }
     uint32_t mask = 0;
-    if (!e2d::luaval_to_uint32(L, 2, &mask, binding)) mask = 0;
+    if (!luaval_to_uint32(L, 2, &mask, binding)) mask = 0;
     scene->setCullMask(mask);
     return 0;
 }

@@ -170,10 +170,10 @@ private:
 // ---- arguments ---------------------------------------------------------------------------
 
 bool text(lua_State* L, int lo, std::string* out, const char* binding) {
-    return e2d::luaval_to_std_string(L, lo, out, binding);
+    return luaval_to_std_string(L, lo, out, binding);
 }
-bool boolean(lua_State* L, int lo, bool* out, const char* binding) { return e2d::luaval_to_boolean(L, lo, out, binding); }
-bool integer(lua_State* L, int lo, int* out, const char* binding) { return e2d::luaval_to_int32(L, lo, out, binding); }
+bool boolean(lua_State* L, int lo, bool* out, const char* binding) { return luaval_to_boolean_or_nil(L, lo, out, binding); }
+bool integer(lua_State* L, int lo, int* out, const char* binding) { return luaval_to_int32(L, lo, out, binding); }
 
 // Record fields hold at most 255 bytes of a path; a longer path is refused, not cut (a cut
 // path would name another file).

@@ -58,8 +58,8 @@ int Scheduler_scheduleScriptFunc(lua_State* L) {
     }
     float interval = 0.0f;
     bool paused = false;
-    if (!lua_isfunction(L, 2) || !e2d::luaval_to_float(L, 3, &interval, info->binding) ||
-        !e2d::luaval_to_boolean(L, 4, &paused, info->binding))
+    if (!lua_isfunction(L, 2) || !luaval_to_float(L, 3, &interval, info->binding) ||
+        !luaval_to_boolean_or_nil(L, 4, &paused, info->binding))
         return 0;
     auto entry = std::make_shared<ScriptEntry>();
     entry->handle = makeScriptHandle(toluafix_ref_function(L, 2, 0));

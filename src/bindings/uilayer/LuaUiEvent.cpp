@@ -72,7 +72,7 @@ int OneByOne_registerScriptHandler(lua_State* L) {
         return bindingFerror(L, info->binding);
     }
     int kind = -1;
-    if (!lua_isfunction(L, 2) || !e2d::luaval_to_int32(L, 3, &kind, info->binding) || kind < kTouchBegan ||
+    if (!lua_isfunction(L, 2) || !luaval_to_int32(L, 3, &kind, info->binding) || kind < kTouchBegan ||
         kind > kTouchCancelled)
         return bindingFerror(L, info->binding);
     SharedScriptHandle handle = makeScriptHandle(toluafix_ref_function(L, 2, 0));

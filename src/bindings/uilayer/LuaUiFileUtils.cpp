@@ -54,9 +54,8 @@ int FileUtils_setSearchPaths(lua_State* L) {
         logWrongArgs(info->method, argc, 1);
         return bindingFerror(L, info->binding);
     }
-    tolua_Error err;
-    if (!tolua_istable(L, 2, 0, &err)) {
-        e2d::luaval_to_native_err(L, "#ferror:", &err, info->binding);
+    if (!lua_istable(L, 2)) {
+        luaval_to_native_err(L, "table", 2, info->binding);
         return 0;
     }
     std::vector<std::string> paths;
@@ -64,7 +63,7 @@ int FileUtils_setSearchPaths(lua_State* L) {
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, 2, i);
         std::string path;
-        const bool ok = e2d::luaval_to_std_string(L, lua_gettop(L), &path, info->binding);
+        const bool ok = luaval_to_std_string(L, lua_gettop(L), &path, info->binding);
         lua_pop(L, 1);
         if (!ok) return 0;
         paths.push_back(path);
@@ -108,8 +107,8 @@ int FileUtils_WriteBytesToFile(lua_State* L) {
     const char* bytes = nullptr;
     std::size_t length = 0;
     std::string path;
-    if (!e2d::luaval_to_cstring(L, 2, &bytes, &length, info->binding) ||
-        !e2d::luaval_to_std_string(L, 3, &path, info->binding))
+    if (!luaval_to_text(L, 2, &bytes, info->binding, &length) ||
+        !luaval_to_std_string(L, 3, &path, info->binding))
         return 0;
     lua_pushboolean(L, UiFileUtils::writeBytesToFile(bytes, length, path));
     return 1;
@@ -129,9 +128,9 @@ int FileUtils_writeDataToFile(lua_State* L) {
     std::size_t length = 0;
     int count = 0;
     const char* path = nullptr;
-    if (!e2d::luaval_to_cstring(L, 2, &bytes, &length, info->binding) ||
-        !e2d::luaval_to_int32(L, 3, &count, info->binding) ||
-        !e2d::luaval_to_cstring(L, 4, &path, nullptr, info->binding))
+    if (!luaval_to_text(L, 2, &bytes, info->binding, &length) ||
+        !luaval_to_int32(L, 3, &count, info->binding) ||
+        !luaval_to_text(L, 4, &path, info->binding))
         return 0;
     if (count < 0) {
         lua_pushboolean(L, 0);
@@ -153,8 +152,8 @@ int FileUtils_readFile(lua_State* L) {
     }
     std::string path;
     bool flag = false, fromFileSystem = false;
-    if (!e2d::luaval_to_std_string(L, 2, &path, info->binding) || !e2d::luaval_to_boolean(L, 3, &flag, info->binding) ||
-        !e2d::luaval_to_boolean(L, 4, &fromFileSystem, info->binding))
+    if (!luaval_to_std_string(L, 2, &path, info->binding) || !luaval_to_boolean_or_nil(L, 3, &flag, info->binding) ||
+        !luaval_to_boolean_or_nil(L, 4, &fromFileSystem, info->binding))
         return 0;
     e2d::Data data;
     if (fromFileSystem) {
