@@ -1,0 +1,74 @@
+-- The sample game's 2D scene, built from the engine's classes. Everything is placed in design
+-- points with the origin at the bottom left: the scene's UI camera, through which render
+-- group 100 draws, looks at the middle of the screen. The test of the run's screenshot
+-- computes its expected pixels from these numbers.
+local layout = require "game.layout"
+local cjson = require "cjson"
+
+local scene = {}
+
+local function colourLayer(c, x, y, w, h)
+    local layer = ui.LayerColor:create({r = c[1], g = c[2], b = c[3], a = 255}, w, h)
+    layer:setPosition(x, y)
+    return layer
+end
+
+-- The level file comes from the package through the resource service, off the main thread.
+local function loadLevel(root)
+    ui.ResService:getInstance():loadFileAsync(layout.levelFile, function(bytes)
+        local level = cjson.decode(bytes)
+        log("trace: level", level.title, level.score)
+        scene.level = level
+    end)
+end
+
+-- A touch anywhere shakes the panel.
+local function listenForTouches(root, panel)
+    local listener = ui.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function(touch, event)
+        local p = touch:getLocation()
+        log("trace: touch at", math.floor(p.x), math.floor(p.y))
+        panel:stopAllActions()
+        panel:setPosition(layout.panel.x, layout.panel.y)
+        panel:runAction(scene.shake(layout.shake.seconds, layout.shake.strength))
+        return true
+    end, ui.EventListenerTouchOneByOne.EVENT_TOUCH_BEGAN)
+    ui.Director:getInstance():getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, root)
+end
+
+-- Until the engine has a shake of its own, a short sequence of moves stands in for it.
+function scene.shake(seconds, strength)
+    local step = seconds / 4
+    return ui.Sequence:create(ui.MoveBy:create(step, {x = strength, y = 0}),
+                              ui.MoveBy:create(step, {x = -2 * strength, y = 0}),
+                              ui.MoveBy:create(step, {x = strength, y = strength}),
+                              ui.MoveBy:create(step, {x = 0, y = -strength}))
+end
+
+function scene.build()
+    local director = ui.Director:getInstance()
+    local size = director:getVisibleSize()
+    local game = ui.GameScene:create()
+    game:getUICamera():setEyeXY(size.width / 2, size.height / 2)
+
+    local root = ui.Node:create()
+    root:setContentSize(size)
+    game:addToRenderGroup(root, layout.group)
+
+    local bg = layout.background
+    root:addChild(colourLayer(bg.colour, 0, 0, size.width, size.height), 0)
+    local floor = layout.floor
+    root:addChild(colourLayer(floor.colour, floor.x, floor.y, floor.width, floor.height), 1)
+
+    local p = layout.panel
+    local panel = colourLayer(p.colour, p.x, p.y, p.width, p.height)
+    root:addChild(panel, 2)
+
+    listenForTouches(root, panel)
+    loadLevel(root)
+    director:runWithScene(game)
+    scene.game, scene.root, scene.panel = game, root, panel
+    log("trace: scene", math.floor(size.width), math.floor(size.height))
+end
+
+return scene
