@@ -11,6 +11,7 @@
 #include "host/android/Application.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/base/IMEDispatcher.h"
+#include "platform/engine2d/base/Scheduler.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/nodes/TextFieldTTF.h"
