@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "host/android/ImagePicker.h"
+#include "host/player/JniEntry.h"
+#include "library/Subsystems.h"
+#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/nodes/TextFieldTTF.h"
 #include "platform/runtime/player/KeyboardOnScreen.h"
@@ -127,6 +130,28 @@ TEST_F(PlayerKeyboardTest, ASavedImageReachesTheLuaListenerInTheNextFrame) {
     EXPECT_EQ(before + 1, frameOf(picked));
     frames(2);
     EXPECT_EQ(1, count("trace picked"));
+}
+
+// The Java side's emulator answer reaches the GL view's content scale and the 2D renderer.
+TEST_F(PlayerLifeTest, OnAnEmulatorTheContentScaleStaysOne) {
+    for (bool emulator : {false, true}) {
+        SCOPED_TRACE(emulator ? "emulator" : "device");
+        javaside::UiLayerHelperFake::Answers answers = world->uiLayerHelper().answers();
+        answers.isEmulator = emulator;
+        world->uiLayerHelper().setAnswers(answers);
+        start(lifetest::writeGameApk(tmp, lifetest::standardGame()), 1920, 1080);
+        startRenders();
+        frames(4);
+        e2d::Director* director = e2d::Director::peekInstance();
+        ASSERT_NE(nullptr, director);
+        EXPECT_EQ(emulator ? 1.0f : 1.5f, director->getContentScaleFactor());
+        EXPECT_GE(find(emulator ? "_isEmulator 1" : "_isEmulator 0"), 0);
+        activity->onDestroy();
+        activity->unloadLibrary(JNI_OnUnload);
+        lifetest::resetPlayerWorld();
+        installSubsystems();
+        timeline.clear();
+    }
 }
 
 }  // namespace

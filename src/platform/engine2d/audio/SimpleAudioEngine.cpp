@@ -1,6 +1,7 @@
 #include "platform/engine2d/audio/SimpleAudioEngine.h"
 
 #include "platform/engine2d/audio/AudioEngineAndroid.h"
+#include "platform/engine2d/jni/JavaHelper.h"
 
 namespace e2d {
 
@@ -30,6 +31,8 @@ void SimpleAudioEngine::stopBackgroundMusic(bool releaseData, bool fade) {
 }
 
 bool isEmulator() {
+    // Without a Java side (a desktop test of the 2D layer alone) there is nobody to ask.
+    if (!JavaHelper::getJavaVM()) return false;
     // The engine is always the Android one here.
     return static_cast<AudioEngineAndroid*>(SimpleAudioEngine::getInstance())->isEmulator();
 }

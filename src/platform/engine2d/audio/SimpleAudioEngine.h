@@ -34,6 +34,7 @@ protected:
 };
 
 // Whether the game runs on an emulator (the Java side's answer; false when it cannot say).
+// The GL view's content scale and the 2D renderer take it.
 bool isEmulator();
 
 }  // namespace e2d
