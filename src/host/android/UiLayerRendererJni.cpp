@@ -8,6 +8,8 @@
 #include "platform/engine2d/base/IMEDispatcher.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
+#include "platform/engine2d/events/Event.h"
+#include "platform/engine2d/events/EventDispatcher.h"
 
 extern "C" {
 
@@ -68,6 +70,14 @@ JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeTouchesMove(JN
 
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeTouchesCancel(JNIEnv*, jobject, jintArray,
                                                                                 jfloatArray, jfloatArray) {}
+
+JNIEXPORT jboolean JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeKeyDown(JNIEnv*, jobject, jint keyCode) {
+    const e2d::EventKeyboard::KeyCode key = e2d::keyCodeFromAndroid(keyCode);
+    if (key == e2d::EventKeyboard::KeyCode::KEY_NONE) return JNI_FALSE;
+    e2d::EventKeyboard event(key, true);
+    e2d::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    return JNI_TRUE;
+}
 
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeMakeCurrent(JNIEnv*, jobject) {}
 

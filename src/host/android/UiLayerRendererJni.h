@@ -14,6 +14,8 @@
 //   nativeDeleteBackward          a backspace to it
 //   nativeGetContentText          its text as a Java string
 //   nativeTouches*                nothing: 2D touches come from the 3D runtime's input
+//   nativeKeyDown(key code)       a key the 2D key map knows becomes a pressed-key event of
+//                                 the director's event dispatcher: true; any other, false
 //   nativeMakeCurrent, nativeMakeNoContext  nothing: the runtime owns the context
 #include "platform/android/jni/Jni.h"
 
@@ -39,6 +41,8 @@ JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeTouchesMove(JN
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeTouchesCancel(JNIEnv* env, jobject thiz,
                                                                                 jintArray ids, jfloatArray xs,
                                                                                 jfloatArray ys);
+JNIEXPORT jboolean JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeKeyDown(JNIEnv* env, jobject thiz,
+                                                                              jint keyCode);
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeMakeCurrent(JNIEnv* env, jobject thiz);
 JNIEXPORT void JNICALL Java_org_uilayer_lib_UiLayerRenderer_nativeMakeNoContext(JNIEnv* env, jobject thiz);
 }

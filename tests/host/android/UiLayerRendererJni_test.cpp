@@ -14,6 +14,9 @@
 #include "platform/engine2d/base/Scheduler.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
+#include "platform/engine2d/events/Event.h"
+#include "platform/engine2d/events/EventDispatcher.h"
+#include "platform/engine2d/events/EventListener.h"
 #include "platform/engine2d/nodes/TextFieldTTF.h"
 #include "platform/runtime/player/KeyboardOnScreen.h"
 #include "platform/runtime/player/TimeManager.h"
@@ -39,6 +42,7 @@ const JNINativeMethod kNatives[] = {
     ZV_RENDERER_NATIVE(nativeTouchesEnd, "(IFF)V"),
     ZV_RENDERER_NATIVE(nativeTouchesMove, "([I[F[F)V"),
     ZV_RENDERER_NATIVE(nativeTouchesCancel, "([I[F[F)V"),
+    ZV_RENDERER_NATIVE(nativeKeyDown, "(I)Z"),
     ZV_RENDERER_NATIVE(nativeMakeCurrent, "()V"),
     ZV_RENDERER_NATIVE(nativeMakeNoContext, "()V"),
 };
@@ -196,6 +200,35 @@ TEST_F(UiLayerRendererTest, TextNativesGoToTheAttachedDelegate) {
     EXPECT_EQ("abc", field->getString());
     EXPECT_FALSE(e2d::IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME());
     EXPECT_EQ("", contentText());
+}
+
+TEST_F(UiLayerRendererTest, KnownKeysBecomePressedKeyEvents) {
+    call<void>("nativeInit", jint(320), jint(200));
+    std::vector<int> pressed;
+    int released = 0;
+    e2d::EventListenerKeyboard* listener = e2d::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](int key, e2d::Event*) { pressed.push_back(key); };
+    listener->onKeyReleased = [&](int, e2d::Event*) { ++released; };
+    e2d::Director::peekInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    struct Case {
+        int android;
+        bool known;
+        e2d::EventKeyboard::KeyCode key;
+    } cases[] = {
+        {4, true, e2d::EventKeyboard::KeyCode::KEY_BACK},
+        {82, true, e2d::EventKeyboard::KeyCode::KEY_MENU},
+        {19, true, e2d::EventKeyboard::KeyCode::KEY_DPAD_UP},
+        {66, true, e2d::EventKeyboard::KeyCode::KEY_ENTER},
+        {29, false, e2d::EventKeyboard::KeyCode::KEY_NONE},  // a letter key
+        {-1, false, e2d::EventKeyboard::KeyCode::KEY_NONE},
+    };
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.known ? JNI_TRUE : JNI_FALSE, call<jboolean>("nativeKeyDown", jint(c.android))) << c.android;
+        if (c.known) expected.push_back(static_cast<int>(c.key));
+    }
+    EXPECT_EQ(expected, pressed);
+    EXPECT_EQ(0, released);
 }
 
 TEST_F(UiLayerRendererTest, TouchAndContextNativesDoNothing) {
