@@ -1,6 +1,6 @@
 #pragma once
 // Events the 2D event dispatcher hands to listeners: touches (one event per phase carrying
-// the touches of that phase) and custom events by name.
+// the touches of that phase), keys, and custom events by name.
 #include <string>
 #include <vector>
 
