@@ -23,6 +23,7 @@
 #include "library/Subsystems.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/files/FileUtils.h"
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "script/state/LuaStackSetup.h"
@@ -95,6 +96,8 @@ int play(std::string path, int logLevel) {
         rt::LogMessage(rt::kLogError, "cannot mount %s", path.c_str());
         return 1;
     }
+    // The package's font files are Debian's fonts on this desktop.
+    e2d::FileUtils::getInstance()->addSearchPath(ZV_DESKTOP_ASSETS);
     e2d::Director::getInstance()->setLogLevel(logLevel);
     installLuaStackHooks();
     e2d::ScriptEngine* engine = e2d::ScriptEngine::getInstance();

@@ -449,8 +449,7 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
     return true;
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!m_visible) return;
+bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flagsOut) {
     uint32_t flags = parentFlags;
     if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
@@ -463,29 +462,40 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             m_cameraCulled = !computeCameraFacingTransform(camera);
             flags |= FLAGS_TRANSFORM_DIRTY;  // the children follow the new placement
         }
-        if (m_cameraCulled) return;
+        if (m_cameraCulled) return false;
     } else if (flags & FLAGS_DIRTY_MASK) {
         Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
     }
+    *flagsOut = flags;
+    return true;
+}
 
-    if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     // The children below local z 0, the node itself, the rest.
     if (m_children.empty()) {
         draw(renderer, m_modelViewTransform, flags);
-    } else {
-        sortAllChildren();
-        Node* const* child = m_children.data();
-        Node* const* const end = child + m_children.size();
-        for (; child != end && (*child)->m_localZOrder < 0; ++child) {
-            prefetchNext(child + 1, end);
-            (*child)->visit(renderer, m_modelViewTransform, flags);
-        }
-        draw(renderer, m_modelViewTransform, flags);
-        for (; child != end; ++child) {
-            prefetchNext(child + 1, end);
-            (*child)->visit(renderer, m_modelViewTransform, flags);
-        }
+        return;
     }
+    sortAllChildren();
+    Node* const* child = m_children.data();
+    Node* const* const end = child + m_children.size();
+    for (; child != end && (*child)->m_localZOrder < 0; ++child) {
+        prefetchNext(child + 1, end);
+        (*child)->visit(renderer, m_modelViewTransform, flags);
+    }
+    draw(renderer, m_modelViewTransform, flags);
+    for (; child != end; ++child) {
+        prefetchNext(child + 1, end);
+        (*child)->visit(renderer, m_modelViewTransform, flags);
+    }
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!m_visible) return;
+    uint32_t flags = 0;
+    if (!visitTransform(renderer, parentTransform, parentFlags, &flags)) return;
+    if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
+    visitChildrenAndDraw(renderer, flags);
     if (m_renderGroup) renderer->popGroup();
 }
 
