@@ -66,8 +66,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text) {
     bool ok = true;
     FontFreeType::Glyph glyph;
     for (char32_t c : text) {
-        if (m_letters.count(c)) continue;
-        FontLetterDefinition& def = m_letters[c];
+        if (findLetterDefinition(c)) continue;
+        FontLetterDefinition& def = addDefinition(c);
         if (c == U'\n' || !m_font->renderGlyph(c, &glyph)) continue;  // invalid: draws nothing
         def.xAdvance = static_cast<float>(glyph.advance);
         def.offsetX = static_cast<float>(glyph.left);
@@ -113,7 +113,13 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text) {
     return ok;
 }
 
-const FontLetterDefinition* FontAtlas::findLetterDefinition(char32_t c) const {
+FontLetterDefinition& FontAtlas::addDefinition(char32_t c) {
+    FontLetterDefinition& def = m_letters[c];
+    if (c < kDirectChars) m_direct[c] = &def;
+    return def;
+}
+
+const FontLetterDefinition* FontAtlas::findOtherDefinition(char32_t c) const {
     auto it = m_letters.find(c);
     return it == m_letters.end() ? nullptr : &it->second;
 }

@@ -40,7 +40,10 @@ public:
     bool prepareLetterDefinitions(const std::u32string& text);
     // The definition of a prepared character; false when it was never prepared.
     bool getLetterDefinitionForChar(char32_t c, FontLetterDefinition* out) const;
-    const FontLetterDefinition* findLetterDefinition(char32_t c) const;
+    const FontLetterDefinition* findLetterDefinition(char32_t c) const {
+        if (c < kDirectChars) return m_direct[c];
+        return findOtherDefinition(c);
+    }
 
     int getPageCount() const { return static_cast<int>(m_pages.size()); }
     UiTexture2D* getTexture(int page) const;
@@ -52,6 +55,12 @@ public:
     int getAdvance(char32_t c) const;
 
 private:
+    // The definitions of the first characters are also reached without hashing: texts are
+    // mostly of them and every layout looks each character up.
+    static constexpr char32_t kDirectChars = 256;
+    const FontLetterDefinition* findOtherDefinition(char32_t c) const;
+    FontLetterDefinition& addDefinition(char32_t c);
+
     struct Page {
         UiTexture2D* texture = nullptr;
         std::vector<unsigned char> pixels;  // kPageSize x kPageSize, top row first
@@ -62,7 +71,9 @@ private:
 
     FontFreeType* m_font;
     float m_fontSize;
+    // Node-based: a definition stays where it is when others are added.
     std::unordered_map<char32_t, FontLetterDefinition> m_letters;
+    const FontLetterDefinition* m_direct[kDirectChars] = {};
     std::vector<Page> m_pages;
     // The shelf being filled in the last page.
     int m_penX = 0, m_penY = 0, m_shelfHeight = 0;

@@ -273,19 +273,23 @@ void Label::layoutLetters() {
     const float k = 1.0f / pixelsPerPoint(m_systemFontSize);  // points a pixel
     const float wrapWidth = m_dimensions.width > 0.0f ? m_dimensions.width / k : 0.0f;
 
-    // Letters into lines, in pixels.
-    m_letters.assign(m_utf32Text.size(), Letter());
-    std::vector<std::vector<int>> lines(1);
-    std::vector<float> widths(1, 0.0f);
-    std::vector<float> advances(m_utf32Text.size(), 0.0f);
+    // Letters into lines (ranges of the text), in pixels.
+    const int count = static_cast<int>(m_utf32Text.size());
+    m_letters.resize(static_cast<size_t>(count));
+    m_lines.clear();
     m_hasInvalidChar = false;
-    for (size_t i = 0; i < m_utf32Text.size(); ++i) {
-        const char32_t c = m_utf32Text[i];
-        Letter& letter = m_letters[i];
+    Line line;
+    int lastBlank = -1;  // in the current line
+    for (int i = 0; i < count; ++i) {
+        const char32_t c = m_utf32Text[static_cast<size_t>(i)];
+        Letter& letter = m_letters[static_cast<size_t>(i)];
+        letter = Letter();
         letter.c = c;
         if (c == U'\n') {
-            lines.emplace_back();
-            widths.push_back(0.0f);
+            line.end = i;
+            m_lines.push_back(line);
+            line = Line{i + 1, i + 1, 0.0f};
+            lastBlank = -1;
             continue;
         }
         const FontLetterDefinition* def = atlas->findLetterDefinition(c);
@@ -294,38 +298,30 @@ void Label::layoutLetters() {
             m_hasInvalidChar = true;
             continue;
         }
-        advances[i] = def->xAdvance;
-        if (wrapWidth > 0.0f && !lines.back().empty() && widths.back() + advances[i] > wrapWidth) {
+        letter.def = def;
+        letter.advance = def->xAdvance;
+        if (wrapWidth > 0.0f && line.width > 0.0f && line.width + letter.advance > wrapWidth) {
             // Wrap after the line's last blank, or before this letter when it has none.
-            std::vector<int>& line = lines.back();
-            size_t cut = line.size();
-            for (size_t j = line.size(); j-- > 0;) {
-                if (isBlank(m_utf32Text[static_cast<size_t>(line[j])])) {
-                    cut = j + 1;
-                    break;
-                }
-            }
-            std::vector<int> moved(line.begin() + static_cast<long>(cut), line.end());
-            line.resize(cut);
+            const int cut = lastBlank >= 0 ? lastBlank + 1 : i;
             float kept = 0.0f;
-            for (int idx : line) kept += advances[static_cast<size_t>(idx)];
-            widths.back() = kept;
-            float movedWidth = 0.0f;
-            for (int idx : moved) movedWidth += advances[static_cast<size_t>(idx)];
-            lines.push_back(std::move(moved));
-            widths.push_back(movedWidth);
+            for (int j = line.first; j < cut; ++j) kept += m_letters[static_cast<size_t>(j)].advance;
+            m_lines.push_back(Line{line.first, cut, kept});
+            line = Line{cut, cut, line.width - kept};
+            lastBlank = -1;
         }
-        lines.back().push_back(static_cast<int>(i));
-        widths.back() += advances[i];
+        if (isBlank(c)) lastBlank = i;
+        line.width += letter.advance;
     }
-    m_numLines = static_cast<int>(lines.size());
+    line.end = count;
+    m_lines.push_back(line);
+    m_numLines = static_cast<int>(m_lines.size());
 
     const float lineHeight = static_cast<float>(atlas->getLineHeight());
     const float ascender = static_cast<float>(atlas->getAscender());
     float maxWidth = 0.0f;
-    for (float w : widths) maxWidth = std::max(maxWidth, w);
+    for (const Line& l : m_lines) maxWidth = std::max(maxWidth, l.width);
     const float boxWidth = m_dimensions.width > 0.0f ? wrapWidth : maxWidth;
-    const float textHeight = lineHeight * static_cast<float>(lines.size());
+    const float textHeight = lineHeight * static_cast<float>(m_lines.size());
     const float boxHeight = m_dimensions.height > 0.0f ? m_dimensions.height / k : textHeight;
     float top = 0.0f;  // pixels from the box's top to the first line's top
     if (m_vAlignment == TextVAlignment::CENTER) top = std::floor((boxHeight - textHeight) * 0.5f + 0.5f);
@@ -348,17 +344,26 @@ void Label::layoutLetters() {
         m_shadowNodes[p]->setTexture(texture);
     }
     clearQuads();
+    // Room for every letter in each page's atlas: the quads are written in place.
+    m_pageQuads.assign(m_batchNodes.size(), nullptr);
+    m_pageCounts.assign(m_batchNodes.size(), 0);
+    for (size_t p = 0; p < m_batchNodes.size(); ++p) {
+        if (m_batchNodes[p]->getCapacity() < count) m_batchNodes[p]->resizeCapacity(count);
+        m_pageQuads[p] = m_batchNodes[p]->getQuads();
+    }
 
     const Color4B colour = displayColor();
     const float texel = 1.0f / FontAtlas::kPageSize;
-    for (size_t l = 0; l < lines.size(); ++l) {
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        const Line& ln = m_lines[l];
         float pen = 0.0f;
-        if (m_hAlignment == TextHAlignment::CENTER) pen = std::floor((boxWidth - widths[l]) * 0.5f + 0.5f);
-        if (m_hAlignment == TextHAlignment::RIGHT) pen = boxWidth - widths[l];
+        if (m_hAlignment == TextHAlignment::CENTER) pen = std::floor((boxWidth - ln.width) * 0.5f + 0.5f);
+        if (m_hAlignment == TextHAlignment::RIGHT) pen = boxWidth - ln.width;
         const float baseline = top + lineHeight * static_cast<float>(l) + ascender;  // from the box's top
-        for (int idx : lines[l]) {
-            Letter& letter = m_letters[static_cast<size_t>(idx)];
-            const FontLetterDefinition* def = atlas->findLetterDefinition(letter.c);
+        for (int i = ln.first; i < ln.end; ++i) {
+            Letter& letter = m_letters[static_cast<size_t>(i)];
+            const FontLetterDefinition* def = letter.def;
+            if (!def) continue;
             if (def->width > 0.0f && def->height > 0.0f && def->textureID < static_cast<int>(m_batchNodes.size())) {
                 const float x0 = (pen + def->offsetX) * k;
                 const float x1 = x0 + def->width * k;
@@ -366,7 +371,10 @@ void Label::layoutLetters() {
                 const float y0 = y1 - def->height * k;
                 const float u0 = def->U * texel, v0 = def->V * texel;
                 const float u1 = (def->U + def->width) * texel, v1 = (def->V + def->height) * texel;
-                VertexQuad q;
+                const size_t page = static_cast<size_t>(def->textureID);
+                letter.page = def->textureID;
+                letter.quad = m_pageCounts[page]++;
+                VertexQuad& q = m_pageQuads[page][letter.quad];
                 q.tl.position = Vec3(x0, y1, 0.0f);
                 q.bl.position = Vec3(x0, y0, 0.0f);
                 q.tr.position = Vec3(x1, y1, 0.0f);
@@ -376,14 +384,12 @@ void Label::layoutLetters() {
                 q.tr.uv = {u1, v0};
                 q.br.uv = {u1, v1};
                 q.tl.colour = q.bl.colour = q.tr.colour = q.br.colour = colour;
-                TextureAtlas* batch = m_batchNodes[static_cast<size_t>(def->textureID)];
-                letter.page = def->textureID;
-                letter.quad = batch->getTotalQuads();
-                batch->appendQuads(q);
             }
-            pen += advances[static_cast<size_t>(idx)];
+            pen += letter.advance;
         }
     }
+    for (size_t p = 0; p < m_batchNodes.size(); ++p)
+        if (m_pageCounts[p] > 0) m_batchNodes[p]->increaseTotalQuadsWith(m_pageCounts[p]);
     Node::setContentSize(Size(boxWidth * k, boxHeight * k));
     m_shadowGeometryDirty = true;
 }

@@ -25,6 +25,7 @@ namespace e2d {
 
 class FontAtlas;
 class TextureAtlas;
+struct FontLetterDefinition;
 
 enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
@@ -170,8 +171,15 @@ private:
     struct Letter {
         char32_t c = 0;
         bool valid = false;
-        int page = -1;   // glyph atlas of its quad; -1 for none
+        int page = -1;  // glyph atlas of its quad; -1 for none
         int quad = -1;
+        float advance = 0.0f;
+        const FontLetterDefinition* def = nullptr;
+    };
+    // The letters [first, end) of the text, `width` pixels wide.
+    struct Line {
+        int first = 0, end = 0;
+        float width = 0.0f;
     };
     void setAtlas(FontAtlas* atlas);
     void layoutLetters();
@@ -218,7 +226,11 @@ private:
     // cannot bring them up to date.
     bool m_shadowGeometryDirty = true;
 
+    // Kept from layout to layout so a new text allocates nothing.
     std::vector<Letter> m_letters;
+    std::vector<Line> m_lines;
+    std::vector<VertexQuad*> m_pageQuads;
+    std::vector<int> m_pageCounts;
     std::vector<TextureAtlas*> m_batchNodes;
     std::vector<TextureAtlas*> m_shadowNodes;
 };

@@ -449,6 +449,8 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
     return true;
 }
 
+// The halves of the visit below for the nodes whose visits put something between them. The
+// visit itself keeps its own copy of both: it runs for every node of every frame.
 bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flagsOut) {
     uint32_t flags = parentFlags;
     if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
@@ -471,7 +473,6 @@ bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
-    // The children below local z 0, the node itself, the rest.
     if (m_children.empty()) {
         draw(renderer, m_modelViewTransform, flags);
         return;
@@ -492,10 +493,41 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!m_visible) return;
-    uint32_t flags = 0;
-    if (!visitTransform(renderer, parentTransform, parentFlags, &flags)) return;
+    uint32_t flags = parentFlags;
+    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    m_transformUpdated = false;
+    m_contentSizeDirty = false;
+
+    if (m_cameraFacing) {
+        const RendererCameraData& camera = renderer->cameraData();
+        if ((flags & FLAGS_DIRTY_MASK) || camera.cameraChanged) {
+            m_cameraCulled = !computeCameraFacingTransform(camera);
+            flags |= FLAGS_TRANSFORM_DIRTY;  // the children follow the new placement
+        }
+        if (m_cameraCulled) return;
+    } else if (flags & FLAGS_DIRTY_MASK) {
+        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+    }
+
     if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
-    visitChildrenAndDraw(renderer, flags);
+    // The children below local z 0, the node itself, the rest.
+    if (m_children.empty()) {
+        draw(renderer, m_modelViewTransform, flags);
+    } else {
+        sortAllChildren();
+        Node* const* child = m_children.data();
+        Node* const* const end = child + m_children.size();
+        for (; child != end && (*child)->m_localZOrder < 0; ++child) {
+            prefetchNext(child + 1, end);
+            (*child)->visit(renderer, m_modelViewTransform, flags);
+        }
+        draw(renderer, m_modelViewTransform, flags);
+        for (; child != end; ++child) {
+            prefetchNext(child + 1, end);
+            (*child)->visit(renderer, m_modelViewTransform, flags);
+        }
+    }
     if (m_renderGroup) renderer->popGroup();
 }
 
