@@ -10,6 +10,7 @@
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/events/Event.h"
 #include "platform/engine2d/events/EventDispatcher.h"
+#include "platform/engine2d/fonts/FontAtlas.h"
 #include "platform/engine2d/nodes/Scene.h"
 #include "platform/engine2d/nodes/SpriteFrameCache.h"
 #include "platform/engine2d/renderer/Renderer.h"
@@ -273,6 +274,7 @@ void Director::purgeDirector() {
 
 void Director::purgeCachedData() {
     if (m_openGLView) {
+        FontAtlasCache::removeUnusedFontAtlases();
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         TextureCache* cache = TextureCache::getInstance();
         cache->removeUnusedTextures();

@@ -178,6 +178,17 @@ void FontAtlasCache::purgeCachedData() {
     failedFiles().clear();
 }
 
+void FontAtlasCache::removeUnusedFontAtlases() {
+    for (auto it = atlases().begin(); it != atlases().end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = atlases().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 size_t FontAtlasCache::getCachedCount() { return atlases().size(); }
 
 }  // namespace e2d

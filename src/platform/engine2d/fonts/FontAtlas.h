@@ -88,6 +88,8 @@ public:
     static FontAtlas* getFontAtlasTTF(const std::string& fontFile, float fontSize, float pixelSize);
     // Drops the cache's references (atlases in use live on) and the remembered failures.
     static void purgeCachedData();
+    // Frees the atlases no label holds any more (the director's purge of cached data).
+    static void removeUnusedFontAtlases();
     static size_t getCachedCount();
 };
 

@@ -171,6 +171,24 @@ TEST_F(LabelTest, AFontFileFreeTypeRefusesFailsCleanlyWithALogLine) {
     EXPECT_TRUE(android::logContains("cannot read the font file"));
 }
 
+TEST_F(LabelTest, TheDirectorsPurgeFreesOnlyTheAtlasesNoLabelHolds) {
+    e2d::Label* kept = e2d::Label::createWithTTF("kept", "", 20);
+    kept->retain();
+    kept->updateContent();
+    e2d::Label::createWithTTF("gone", "", 30)->updateContent();
+    e2d::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(2u, e2d::FontAtlasCache::getCachedCount());
+    e2d::FontAtlasCache::removeUnusedFontAtlases();
+    EXPECT_EQ(1u, e2d::FontAtlasCache::getCachedCount());
+    e2d::Label* same = e2d::Label::createWithTTF("same size", "", 20);
+    same->updateContent();
+    EXPECT_EQ(kept->getFontAtlas(), same->getFontAtlas());  // the one in use stayed cached
+    RecordingRenderer r;
+    kept->visit(&r, e2d::Mat4(), 0);
+    EXPECT_EQ(1u, r.callsOf(RecordingRenderer::Draw).size());
+    kept->release();
+}
+
 TEST_F(LabelTest, SizesOutsideOneTo128LayNothingOut) {
     for (float size : {0.0f, -3.0f, 129.0f}) {
         e2d::Label* label = e2d::Label::createWithSystemFont("abc", "", size);
