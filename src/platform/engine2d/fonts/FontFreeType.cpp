@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "platform/engine2d/base/DebugLog.h"
 #include "platform/engine2d/files/FileUtils.h"
@@ -17,22 +18,32 @@ struct FontFreeType::Face {
 };
 
 namespace {
+
 // 26.6 fixed point to whole pixels, rounded.
 int toPixels(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+
+// The bytes of the font files some font still uses, by name.
+std::map<std::string, std::weak_ptr<const Data>>& fileBytes() {
+    static auto* m = new std::map<std::string, std::weak_ptr<const Data>>();
+    return *m;
+}
+
 }  // namespace
 
 FontFreeType* FontFreeType::create(const std::string& fontFile, float pixelSize) {
-    Data data = FileUtils::getInstance()->getDataFromFile(fontFile);
-    if (data.isNull()) {
-        log("FontFreeType: cannot read the font file \"%s\"", fontFile.c_str());
-        return nullptr;
+    std::shared_ptr<const Data> bytes = fileBytes()[fontFile].lock();
+    if (!bytes) {
+        Data data = FileUtils::getInstance()->getDataFromFile(fontFile);
+        if (data.isNull()) {
+            log("FontFreeType: cannot read the font file \"%s\"", fontFile.c_str());
+            fileBytes().erase(fontFile);
+            return nullptr;
+        }
+        bytes = std::make_shared<const Data>(std::move(data));
+        fileBytes()[fontFile] = bytes;
     }
-    return createWithData(fontFile, std::move(data), pixelSize);
-}
-
-FontFreeType* FontFreeType::createWithData(const std::string& name, Data data, float pixelSize) {
     FontFreeType* font = new FontFreeType();
-    if (!font->load(name, std::move(data), pixelSize)) {
+    if (!font->load(fontFile, bytes, pixelSize)) {
         font->release();
         return nullptr;
     }
@@ -40,7 +51,17 @@ FontFreeType* FontFreeType::createWithData(const std::string& name, Data data, f
     return font;
 }
 
-bool FontFreeType::load(const std::string& name, Data data, float pixelSize) {
+FontFreeType* FontFreeType::createWithData(const std::string& name, Data data, float pixelSize) {
+    FontFreeType* font = new FontFreeType();
+    if (!font->load(name, std::make_shared<const Data>(std::move(data)), pixelSize)) {
+        font->release();
+        return nullptr;
+    }
+    font->autorelease();
+    return font;
+}
+
+bool FontFreeType::load(const std::string& name, std::shared_ptr<const Data> data, float pixelSize) {
     m_name = name;
     m_pixelSize = pixelSize;
     if (!(pixelSize > 0.0f) || pixelSize > 4096.0f) {
@@ -54,7 +75,7 @@ bool FontFreeType::load(const std::string& name, Data data, float pixelSize) {
         log("FontFreeType: FreeType does not start (error %d)", error);
         return false;
     }
-    error = FT_New_Memory_Face(m_face->library, m_data.getBytes(), static_cast<FT_Long>(m_data.getSize()), 0,
+    error = FT_New_Memory_Face(m_face->library, m_data->getBytes(), static_cast<FT_Long>(m_data->getSize()), 0,
                                &m_face->face);
     if (error) {
         log("FontFreeType: \"%s\" is no font FreeType can read (error %d)", name.c_str(), error);

@@ -1,10 +1,11 @@
 #pragma once
 // One font file at one pixel size, through FreeType: which characters it has, their hinted
 // advances, their grey coverage bitmaps and the line metrics. The file is read whole through
-// the 2D file utilities (a name of the application package, or a disk path) and kept while the
-// face lives. A file that cannot be read, or that FreeType refuses, gives no font and a log
-// line. Main thread only.
+// the 2D file utilities (a name of the application package, or a disk path) and kept while a
+// face of it lives: the fonts of one file at several sizes share its bytes. A file that cannot
+// be read, or that FreeType refuses, gives no font and a log line. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,11 @@ protected:
     ~FontFreeType() override;
 
 private:
-    bool load(const std::string& name, Data data, float pixelSize);
+    bool load(const std::string& name, std::shared_ptr<const Data> data, float pixelSize);
 
     struct Face;
     Face* m_face = nullptr;
-    Data m_data;
+    std::shared_ptr<const Data> m_data;
     std::string m_name;
     float m_pixelSize = 0.0f;
     int m_lineHeight = 0;

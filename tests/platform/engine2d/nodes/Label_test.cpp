@@ -148,6 +148,16 @@ TEST_F(LabelTest, TheDefaultFontIsThePackagesFileFoundThroughTheFileUtilities) {
     e2d::FileUtils::destroyInstance();
 }
 
+TEST_F(LabelTest, SizesOfOneFontFileShareItsBytesReadOnce) {
+    e2d::FileUtils::resetReadCount();
+    e2d::Label* small = e2d::Label::createWithTTF("a", "", 12);
+    e2d::Label* big = e2d::Label::createWithTTF("a", "", 40);
+    small->updateContent();
+    big->updateContent();
+    EXPECT_NE(small->getFontAtlas(), big->getFontAtlas());
+    EXPECT_EQ(1u, e2d::FileUtils::getReadCount());
+}
+
 TEST_F(LabelTest, AFontFileFreeTypeRefusesFailsCleanlyWithALogLine) {
     testfiles::TempDir tmp;
     const std::string bad = tmp / "bad.ttf";
