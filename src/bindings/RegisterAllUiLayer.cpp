@@ -10,6 +10,9 @@ int register_all_uiLayer(lua_State* L) {
     tolua_module(L, "ui", 0);
     tolua_beginmodule(L, "ui");
     zvb::registerUiLayerNodes(L);
+    zvb::registerUiLayerSprites(L);
+    zvb::registerUiLayerLabels(L);
+    zvb::registerUiLayerClipping(L);
     zvb::registerUiLayerActions(L);
     zvb::registerUiLayerDirector(L);
     zvb::registerUiLayerEvents(L);
@@ -17,5 +20,6 @@ int register_all_uiLayer(lua_State* L) {
     zvb::registerUiLayerFileUtils(L);
     zvb::registerUiLayerApplication(L);
     tolua_endmodule(L);
+    zvb::registerImagePicker(L);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The hand-written bindings of the 2D engine's classes: the data buffer and the script
-// handlers of the touch listeners.
+// handlers of the touch listeners and the text field.
 #include "bindings/BindingsRegistrations.h"
 
 #include <tolua++.h>
@@ -13,5 +13,6 @@ int register_all_uiLayer_manual(lua_State* L) {
     zvb::registerUiLayerData(L);
     tolua_endmodule(L);
     zvb::registerUiLayerManualEvents(L);
+    zvb::registerUiLayerManualLabels(L);
     return 0;
 }

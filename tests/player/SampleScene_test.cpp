@@ -6,6 +6,7 @@
 // test-timeout: 120
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct Rgb {
 const Rgb kBackground{24, 40, 64};
 const Rgb kFloor{70, 130, 60};
 const Rgb kPanel{210, 110, 40};
+const Rgb kTitle{255, 255, 255};
+const Rgb kTitleOutline{60, 25, 10};
+// The panel: a clipping node whose stencil is this rectangle, over a colour layer reaching 60
+// points past it on every side; the title is centred in it.
+const int kPanelX = 760, kPanelY = 260, kPanelW = 440, kPanelH = 300, kPanelMargin = 60;
 
 struct Played {
     int status = -1;
@@ -68,7 +74,7 @@ void expectColour(const testimg::Image& image, int x, int y, Rgb c, const char* 
 TEST(SampleScene, PlaysWithItsLevelAndTheTap) {
     const Played& p = played();
     ASSERT_EQ(0, p.status) << p.out;
-    for (const char* line : {"trace: scene\t1280\t720\n", "trace: level\tZORVANE\t4096\n", "trace: touch at\t640\t360\n",
+    for (const char* line : {"trace: scene\t1280\t720\n", "trace: level\t\xe6\x98\x9f\xe5\x85\x89\xe4\xb9\x8b\xe5\x9f\x8e\t4096\n", "trace: touch at\t640\t360\n",
                              " 0 failed Lua calls"})
         EXPECT_NE(std::string::npos, p.out.find(line)) << line << " in:\n" << p.out;
 }
@@ -84,10 +90,38 @@ TEST(SampleScene, TheScreenshotShowsTheLayout) {
     expectColour(p.shot, 10, 10, kFloor, "floor");
     expectColour(p.shot, 1270, 139, kFloor, "floor's top row");
     expectColour(p.shot, 1270, 140, kBackground, "above the floor");
-    expectColour(p.shot, 761, 261, kPanel, "panel's corner");
-    expectColour(p.shot, 1198, 558, kPanel, "panel's far corner");
-    expectColour(p.shot, 759, 400, kBackground, "left of the panel");
-    expectColour(p.shot, 1201, 400, kBackground, "right of the panel");
+    expectColour(p.shot, kPanelX + 1, kPanelY + 1, kPanel, "panel's corner");
+    expectColour(p.shot, kPanelX + kPanelW - 2, kPanelY + kPanelH - 2, kPanel, "panel's far corner");
+    // The layer under the clipping node reaches past the stencil; only the stencil's part shows.
+    for (int d : {1, kPanelMargin / 2, kPanelMargin - 1}) {
+        expectColour(p.shot, kPanelX - d, kPanelY + kPanelH / 2, kBackground, "clipped left of the panel");
+        expectColour(p.shot, kPanelX + kPanelW + d - 1, kPanelY + kPanelH / 2, kBackground, "clipped right");
+        expectColour(p.shot, kPanelX + kPanelW / 2, kPanelY + kPanelH + d - 1, kBackground, "clipped above");
+        expectColour(p.shot, kPanelX + kPanelW / 2, kPanelY - d, kBackground, "clipped below");
+    }
+}
+
+// Counts the pixels of a colour (within 2 per channel) in a rectangle of design points.
+int countColour(const testimg::Image& image, int x0, int y0, int w, int h, Rgb c) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint8_t* p = at(image, x, y);
+            if (std::abs(p[0] - c.r) <= 2 && std::abs(p[1] - c.g) <= 2 && std::abs(p[2] - c.b) <= 2) ++n;
+        }
+    return n;
+}
+
+// The level's title (four CJK characters at 72 points: the desktop's default font holds no
+// Latin letters) in white with its dark outline around the middle of the panel, and nothing
+// of it near the panel's edges.
+TEST(SampleScene, TheTitleIsDrawnOutlinedInThePanel) {
+    const Played& p = played();
+    const int cx = kPanelX + kPanelW / 2, cy = kPanelY + kPanelH / 2;
+    EXPECT_GT(countColour(p.shot, cx - 150, cy - 45, 300, 90, kTitle), 2000) << "title pixels";
+    EXPECT_GT(countColour(p.shot, cx - 150, cy - 45, 300, 90, kTitleOutline), 1000) << "outline pixels";
+    EXPECT_EQ(0, countColour(p.shot, kPanelX, kPanelY, kPanelW, 60, kTitle)) << "white near the panel's bottom";
+    EXPECT_EQ(0, countColour(p.shot, kPanelX, kPanelY + kPanelH - 60, kPanelW, 60, kTitle)) << "near its top";
 }
 
 }  // namespace

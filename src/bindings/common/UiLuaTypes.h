@@ -3,7 +3,9 @@
 #include "bindings/common/LuaTypes.h"
 
 class GameScene;
+class ImagePicker;
 class ResObj;
+class Shake;
 class ResService;
 class UiCamera;
 class UiTexture2D;
@@ -15,8 +17,10 @@ class ActionInterval;
 class ActionManager;
 class ApplicationProtocol;
 class CallFunc;
+class ClippingNode;
 class Data;
 class DelayTime;
+class DrawNode;
 class Director;
 class Event;
 class EventCustom;
@@ -30,10 +34,12 @@ class FadeTo;
 class FileUtils;
 class FiniteTimeAction;
 class GLView;
+class Label;
 class Layer;
 class LayerColor;
 class MoveBy;
 class MoveTo;
+class ProgressTimer;
 class Node;
 class Ref;
 class RotateBy;
@@ -44,7 +50,10 @@ class Scene;
 class Scheduler;
 class Sequence;
 class SimpleAudioEngine;
+class Sprite;
+class SpriteBatchNode;
 class TargetedAction;
+class TextFieldTTF;
 class Touch;
 }  // namespace e2d
 
@@ -55,6 +64,13 @@ ZVB_LUA_TYPE(e2d::Node, "ui.Node");
 ZVB_LUA_TYPE(e2d::Scene, "ui.Scene");
 ZVB_LUA_TYPE(e2d::Layer, "ui.Layer");
 ZVB_LUA_TYPE(e2d::LayerColor, "ui.LayerColor");
+ZVB_LUA_TYPE(e2d::Sprite, "ui.Sprite");
+ZVB_LUA_TYPE(e2d::SpriteBatchNode, "ui.SpriteBatchNode");
+ZVB_LUA_TYPE(e2d::ProgressTimer, "ui.ProgressTimer");
+ZVB_LUA_TYPE(e2d::Label, "ui.Label");
+ZVB_LUA_TYPE(e2d::TextFieldTTF, "ui.TextFieldTTF");
+ZVB_LUA_TYPE(e2d::ClippingNode, "ui.ClippingNode");
+ZVB_LUA_TYPE(e2d::DrawNode, "ui.DrawNode");
 ZVB_LUA_TYPE(e2d::Action, "ui.Action");
 ZVB_LUA_TYPE(e2d::FiniteTimeAction, "ui.FiniteTimeAction");
 ZVB_LUA_TYPE(e2d::ActionInterval, "ui.ActionInterval");
@@ -72,6 +88,7 @@ ZVB_LUA_TYPE(e2d::DelayTime, "ui.DelayTime");
 ZVB_LUA_TYPE(e2d::Sequence, "ui.Sequence");
 ZVB_LUA_TYPE(e2d::CallFunc, "ui.CallFunc");
 ZVB_LUA_TYPE(e2d::TargetedAction, "ui.TargetedAction");
+ZVB_LUA_TYPE(Shake, "ui.Shake");
 ZVB_LUA_TYPE(e2d::ActionManager, "ui.ActionManager");
 ZVB_LUA_TYPE(e2d::Scheduler, "ui.Scheduler");
 ZVB_LUA_TYPE(e2d::Director, "ui.Director");
@@ -93,5 +110,6 @@ ZVB_LUA_TYPE(UiCamera, "ui.Camera");
 ZVB_LUA_TYPE(GameScene, "ui.GameScene");
 ZVB_LUA_TYPE(ResService, "ui.ResService");
 ZVB_LUA_TYPE(ResObj, "ui.ResObj");
+ZVB_LUA_TYPE(ImagePicker, "ImagePicker");
 
 }  // namespace zvb

@@ -11,6 +11,7 @@
 #include "platform/engine2d/actions/ActionManager.h"
 #include "platform/engine2d/nodes/Node.h"
 #include "script/registry/ToluaFix.h"
+#include "ui2d/action/Shake.h"
 
 namespace zvb {
 
@@ -41,6 +42,10 @@ e2d::TargetedAction* TargetedAction_create(Node* target, e2d::FiniteTimeAction* 
     return e2d::TargetedAction::create(target, action);
 }
 Node* TargetedAction_getForcedTarget(e2d::TargetedAction* a) { return a->getForcedTarget(); }
+
+Shake* Shake_create2(float d, float strength) { return Shake::create(d, strength); }
+Shake* Shake_create3(float d, float x, float y) { return Shake::create(d, x, y); }
+void Shake_stop(Shake* s) { s->stop(); }
 
 // ui.Sequence:create(a1, a2, ...) or create({a1, a2, ...}): every value must be a finite-time
 // action; one that is not returns nothing.
@@ -210,6 +215,12 @@ void registerUiLayerActions(lua_State* L) {
                   {"CallFunc", "ui.CallFunc", "ui.ActionInstant", "lua_uiLayer_CallFunc_",
                    typeid(e2d::CallFunc).name(), nullptr},
                   {{"create", CallFunc_create}});
+
+    registerClass(L, {"Shake", "ui.Shake", interval, "lua_uiLayer_Shake_", typeid(Shake).name(), nullptr},
+                  {
+                      {"create", classFnByArity<2, &Shake_create2, &Shake_create3>},
+                      {"stop", method<&Shake_stop>},
+                  });
 
     registerClass(L,
                   {"ActionManager", "ui.ActionManager", "ui.Ref", "lua_uiLayer_ActionManager_",

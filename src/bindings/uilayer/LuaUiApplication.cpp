@@ -36,7 +36,17 @@ int Application_getNetworkType(lua_State* L) {
     return 1;
 }
 
-e2d::SimpleAudioEngine* Audio_getInstance() { return e2d::SimpleAudioEngine::getInstance(); }
+using e2d::SimpleAudioEngine;
+
+SimpleAudioEngine* Audio_getInstance() { return SimpleAudioEngine::getInstance(); }
+void Audio_stop0(SimpleAudioEngine* a) { a->stopBackgroundMusic(); }
+void Audio_stop1(SimpleAudioEngine* a, bool release) { a->stopBackgroundMusic(release); }
+void Audio_stop2(SimpleAudioEngine* a, bool release, bool fade) { a->stopBackgroundMusic(release, fade); }
+void Audio_play1(SimpleAudioEngine* a, std::string name) { a->playBackgroundMusic(name.c_str(), false, false); }
+void Audio_play2(SimpleAudioEngine* a, std::string name, bool loop) { a->playBackgroundMusic(name.c_str(), loop, false); }
+void Audio_play3(SimpleAudioEngine* a, std::string name, bool loop, bool fade) {
+    a->playBackgroundMusic(name.c_str(), loop, fade);
+}
 
 }  // namespace
 
@@ -61,8 +71,17 @@ void registerUiLayerApplication(lua_State* L) {
     registerClass(L, {"SimpleAudioEngine", "ui.SimpleAudioEngine", "", "lua_uiLayer_SimpleAudioEngine_", nullptr, nullptr},
                   {
                       {"getInstance", classFn<&Audio_getInstance>},
-                      {"pauseBackgroundMusic", method<&e2d::SimpleAudioEngine::pauseBackgroundMusic>},
-                      {"resumeBackgroundMusic", method<&e2d::SimpleAudioEngine::resumeBackgroundMusic>},
+                      {"pauseBackgroundMusic", method<&SimpleAudioEngine::pauseBackgroundMusic>},
+                      {"resumeBackgroundMusic", method<&SimpleAudioEngine::resumeBackgroundMusic>},
+                      {"stopBackgroundMusic", methodByArity<0, &Audio_stop0, &Audio_stop1, &Audio_stop2>},
+                      {"getBackgroundMusicVolume", method<&SimpleAudioEngine::getBackgroundMusicVolume>},
+                      {"setBackgroundMusicVolume", method<&SimpleAudioEngine::setBackgroundMusicVolume>},
+                      // The system's additions: the music fade.
+                      {"playBackgroundMusic", methodByArity<1, &Audio_play1, &Audio_play2, &Audio_play3>},
+                      {"setFadeInterval", method<&SimpleAudioEngine::setFadeInterval>},
+                      {"getFadeInterval", method<&SimpleAudioEngine::getFadeInterval>},
+                      {"update", method<&SimpleAudioEngine::update>},
+                      {"updateFade", method<&SimpleAudioEngine::updateFade>},
                   });
 }
 

@@ -19,6 +19,7 @@ local function loadLevel(root)
         local level = cjson.decode(bytes)
         log("trace: level", level.title, level.score)
         scene.level = level
+        scene.panel:getChildByTag(layout.title.tag):setString(level.title)
     end)
 end
 
@@ -30,19 +31,34 @@ local function listenForTouches(root, panel)
         log("trace: touch at", math.floor(p.x), math.floor(p.y))
         panel:stopAllActions()
         panel:setPosition(layout.panel.x, layout.panel.y)
+        log("trace: shake", tolua.type(panel:getChildByTag(layout.title.tag)))
         panel:runAction(scene.shake(layout.shake.seconds, layout.shake.strength))
         return true
     end, ui.EventListenerTouchOneByOne.EVENT_TOUCH_BEGAN)
     ui.Director:getInstance():getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, root)
 end
 
--- Until the engine has a shake of its own, a short sequence of moves stands in for it.
 function scene.shake(seconds, strength)
-    local step = seconds / 4
-    return ui.Sequence:create(ui.MoveBy:create(step, {x = strength, y = 0}),
-                              ui.MoveBy:create(step, {x = -2 * strength, y = 0}),
-                              ui.MoveBy:create(step, {x = strength, y = strength}),
-                              ui.MoveBy:create(step, {x = 0, y = -strength}))
+    return ui.Shake:create(seconds, strength)
+end
+
+-- The panel: a clipping node whose stencil is a rectangle, over a colour layer larger than
+-- the rectangle (only its part inside shows), with the level's title in an outlined label.
+local function makePanel()
+    local p = layout.panel
+    local stencil = ui.DrawNode:create()
+    stencil:drawSolidRect({x = 0, y = 0}, {x = p.width, y = p.height}, {r = 1, g = 1, b = 1, a = 1})
+    local panel = ui.ClippingNode:create(stencil)
+    panel:setPosition(p.x, p.y)
+    local m = p.margin
+    panel:addChild(colourLayer(p.colour, -m, -m, p.width + 2 * m, p.height + 2 * m), 0)
+    local t = layout.title
+    local title = ui.Label:createWithSystemFont(t.text, "", t.size)
+    title:setTextColor({r = t.colour[1], g = t.colour[2], b = t.colour[3], a = 255})
+    title:enableOutline({r = t.outline[1], g = t.outline[2], b = t.outline[3], a = 255}, t.outlineSize)
+    title:setPosition(p.width / 2, p.height / 2)
+    panel:addChild(title, 1, t.tag)
+    return panel
 end
 
 function scene.build()
@@ -60,8 +76,7 @@ function scene.build()
     local floor = layout.floor
     root:addChild(colourLayer(floor.colour, floor.x, floor.y, floor.width, floor.height), 1)
 
-    local p = layout.panel
-    local panel = colourLayer(p.colour, p.x, p.y, p.width, p.height)
+    local panel = makePanel()
     root:addChild(panel, 2)
 
     listenForTouches(root, panel)
