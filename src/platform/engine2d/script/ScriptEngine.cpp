@@ -48,6 +48,10 @@ void ScriptEngine::pushFloat(float value) {
     if (m_stack) m_stack->pushFloat(value);
 }
 
+void ScriptEngine::pushBoolean(bool value) {
+    if (m_stack) m_stack->pushBoolean(value);
+}
+
 void ScriptEngine::pushUiObject(Ref* object, const char* type) {
     if (m_stack) m_stack->pushUiObject(object, type);
 }

@@ -25,6 +25,7 @@ public:
     int executeFunctionByHandler(int handler, int numArgs);
     void pushInt(int value);
     void pushFloat(float value);
+    void pushBoolean(bool value);
     void pushUiObject(Ref* object, const char* type);
     void clean();
     void removeScriptHandler(int handler);

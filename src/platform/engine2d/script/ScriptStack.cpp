@@ -92,6 +92,10 @@ void ScriptStack::pushFloat(float value) {
     if (m_state) lua_pushnumber(m_state, value);
 }
 
+void ScriptStack::pushBoolean(bool value) {
+    if (m_state) lua_pushboolean(m_state, value ? 1 : 0);
+}
+
 void ScriptStack::pushUiObject(Ref* object, const char* type) {
     if (!m_state) return;
     if (object && s_hooks.pushObject) {

@@ -47,6 +47,7 @@ public:
 
     void pushInt(int value);
     void pushFloat(float value);
+    void pushBoolean(bool value);
     // Pushes a 2D object through the registry under the Lua type of its class (`type` when
     // its class has none); nil for a null object or without a registry.
     void pushUiObject(Ref* object, const char* type);
