@@ -16,11 +16,15 @@
 
 namespace {
 
+rt::RecordingGfxDevice& device() {
+    static rt::RecordingGfxDevice d(nullptr);
+    return d;
+}
+
 TexDecoder* decoder() {
     static TexDecoder* d = [] {
         android::setLogEcho(false);
-        static rt::RecordingGfxDevice device(nullptr);
-        rt::SetGfxDevice(&device);
+        rt::SetGfxDevice(&device());
         TexDecoder* made = TexDecoder::sharedTexDecoder();
         made->Start();
         return made;
@@ -51,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (AnimationPod* a = sheet.GetFirstAnimation()) (void)a->cycle();
     sheet.GetFirstTexture2D();
     sheet.Unload();
+    device().ClearCalls();  // the recording device's log would grow run after run
     return 0;
 }
