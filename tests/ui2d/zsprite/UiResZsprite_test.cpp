@@ -308,6 +308,31 @@ TEST_F(UiResZspriteTest, CompressedImagesAreTakenAtOnceWithoutTheDecoder) {
     EXPECT_EQ(UiTexture2D::kAlphaSeparate, sheet->GetTextures()[1]->getAlphaKind());
     EXPECT_NE(nullptr, sheet->GetTextures()[1]->getAlphaTexture());
 
+    // The second format and single images take theirs at once too; the second format's
+    // alpha image is not used then.
+    zspritefile::Sheet2 s2;
+    s2.image = zspritefile::pkm(16, 8);
+    s2.alpha = zspritefile::pkm(16, 8);
+    zspritefile::Frame2 f2;
+    f2.width = f2.height = 8;
+    f2.name = "tile";
+    s2.frames = {f2};
+    const zspritefile::Bytes second = zspritefile::writeFormat2(s2);
+    const zspritefile::Bytes single = zspritefile::pkm(8, 8);
+    for (const auto& c : {std::make_pair("etc_frames.zsprite", &second), std::make_pair("etc_single.pkm", &single)}) {
+        SCOPED_TRACE(c.first);
+        RecordingUser u;
+        ResObj* o = nullptr;
+        manager->AsyncPresent(c.second->data(), c.second->size(), c.first, &u, &o, 1, static_cast<unsigned>(-1), false);
+        auto* z = static_cast<UiResZsprite*>(o);
+        ASSERT_EQ(kResStateReady, z->GetLoadState());
+        EXPECT_TRUE(z->IsCompressed());
+        ASSERT_NE(nullptr, z->getFrame(""));
+        EXPECT_EQ(nullptr, z->GetFirstTexture2D()->getAlphaTexture());
+        EXPECT_EQ(UiTexture2D::kAlphaPlain, z->GetFirstTexture2D()->getAlphaKind());
+    }
+    EXPECT_EQ(attempts, TexDecoder::decodeAttempts());
+
     // On a device with ASTC, ETC images go through the decoder.
     e2d::Image::setDeviceFormats(uint64_t(0x3F) << 54);
     UiResZsprite* decoded = present("etc2.zsprite", bytes, &user);
