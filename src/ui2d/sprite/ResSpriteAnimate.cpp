@@ -37,10 +37,12 @@ bool ResSpriteAnimate::init(const char* resName, const char* animName) {
     if (resName) {
         if (UiResZspriteManager* manager = UiResZspriteManager::getInstance()) {
             ResObj* sheet = nullptr;
-            m_loadRequestId = manager->AsyncLoad(resName, this, &sheet, 2, static_cast<unsigned>(-1), false);
+            // Waiting from before the call: a sheet that answers inside it ends the wait there.
+            m_waiting = true;
+            const unsigned id = manager->AsyncLoad(resName, this, &sheet, 2, static_cast<unsigned>(-1), false);
             m_sheet = static_cast<UiResZsprite*>(sheet);
             if (m_sheet) m_sheet->retain();
-            m_waiting = true;
+            if (m_waiting) m_loadRequestId = id;
         } else {
             e2d::log("UiResSpriteAnimate::init no zsprite manager for %s", resName);
         }
@@ -69,10 +71,11 @@ ResSpriteAnimate* ResSpriteAnimate::clone() const {
     if (m_sheet) {
         if (UiResZspriteManager* manager = UiResZspriteManager::getInstance()) {
             ResObj* sheet = nullptr;
-            copy->m_loadRequestId = manager->AsyncLoad(m_sheet->GetName(), copy, &sheet, 2, static_cast<unsigned>(-1), false);
+            copy->m_waiting = true;
+            const unsigned id = manager->AsyncLoad(m_sheet->GetName(), copy, &sheet, 2, static_cast<unsigned>(-1), false);
             copy->m_sheet = static_cast<UiResZsprite*>(sheet);
             if (copy->m_sheet) copy->m_sheet->retain();
-            copy->m_waiting = true;
+            if (copy->m_waiting) copy->m_loadRequestId = id;
         }
     }
     copy->initWithDuration(kWaitingDuration);

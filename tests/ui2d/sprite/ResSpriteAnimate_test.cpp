@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
+#include "base/FileNameHash.h"
 #include "platform/engine2d/nodes/Sprite.h"
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "script/registry/ToluaFix.h"
@@ -216,6 +217,22 @@ TEST_F(ResSpriteAnimateTest, ALateSheetStartsAtThePhaseTheTimeGives) {
     EXPECT_FALSE(a->isWaiting());
     a->step(0.05f);  // 1.05 s: the eleventh frame time, frame 2
     EXPECT_EQ(2, shown("loop4"));
+}
+
+TEST_F(ResSpriteAnimateTest, ASheetThatAnswersInsideTheRequestEndsTheWaitThere) {
+    // Bytes already in the manager and an image the device takes as it is: presented at once.
+    e2d::Image::setDeviceFormats(uint64_t(1) << 34);
+    zspritefile::Sheet1 s;
+    s.images.push_back({zspritefile::pkm(64, 64), {}});
+    s.animations = {animation("loop4", 0, {100, 100, 100, 100})};
+    const zspritefile::Bytes bytes = zspritefile::writeFormat1(s);
+    ResObj* prepared = manager->Create("now.zsprite", hashFileName("now.zsprite"));
+    prepared->SetAsEmbeded(bytes.data(), bytes.size());
+    ResSpriteAnimate* a = ResSpriteAnimate::create("now.zsprite", "loop4");
+    EXPECT_EQ(kResStateReady, prepared->GetLoadState());
+    EXPECT_FALSE(a->isWaiting());
+    EXPECT_EQ(4, a->getFrameCount());
+    EXPECT_EQ(1, a->changeAnimation("loop4"));
 }
 
 TEST_F(ResSpriteAnimateTest, AnExternIndexChoosesTheFrame) {
