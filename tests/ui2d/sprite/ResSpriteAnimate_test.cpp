@@ -336,6 +336,7 @@ TEST_F(ResSpriteAnimateTest, ATargetThatIsNotASpriteIsShownNothing) {
     EXPECT_TRUE(android::logContains("is not a 2D sprite"));
     for (int i = 0; i < 30; ++i) step();  // the action manager steps it; nothing breaks
     EXPECT_EQ(1, node->getNumberOfRunningActions());
+    node->stopAllActions();  // the action manager lets the node go
 }
 
 TEST_F(ResSpriteAnimateTest, NullNamesAssertAndAnActionWithoutASheetHasNoName) {
