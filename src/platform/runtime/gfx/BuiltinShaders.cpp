@@ -1,0 +1,134 @@
+// The runtime's own shader programs, registered under the names the 2D layer and the effects
+// look up. All are GLSL ES 1.00 (they build on OpenGL ES 2 and 3 contexts alike) and share
+// one vertex program: positions arrive already transformed into the 2D layer's world, so the
+// vertex program only applies projection x view x world.
+//
+// The combined colour-and-alpha layout ("rgbalpha", textures of alpha kind 1): the image is
+// twice as tall as the picture. Its upper half (the first rows of the image, v from 0 to
+// 0.5) holds the colour; its lower half holds the alpha as grey, at the same place within its
+// half. Texture coordinates address the colour half; the alpha is read from the red channel
+// 0.5 further down in v. This suits formats without alpha (ETC1) that carry their own alpha.
+//
+// A separate alpha texture ("alphatex", alpha kind 2) is read from its red channel too: such
+// textures are grey images (an ETC1 file of the alpha, or RGB of it).
+#include <memory>
+
+#include "platform/runtime/gfx/Shader.h"
+
+namespace rt {
+namespace {
+
+const char* const kVertex = R"(
+attribute vec3 zv_Vertex;
+attribute vec4 zv_Color;
+attribute vec2 zv_TexCoord0;
+uniform highp mat4 zv_MatrixMVP;
+varying mediump vec4 v_Color;
+varying highp vec2 v_UV;
+void main() {
+    gl_Position = zv_MatrixMVP * vec4(zv_Vertex, 1.0);
+    v_Color = zv_Color;
+    v_UV = zv_TexCoord0;
+}
+)";
+
+// Fragment programs are assembled from a head, a colour expression and a tail.
+const char* const kHead = R"(
+precision mediump float;
+varying mediump vec4 v_Color;
+varying highp vec2 v_UV;
+)";
+
+const char* const kGrayTail = R"(
+    float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(l, l, l, c.a);
+}
+)";
+
+const char* const kPlainTail = R"(
+    gl_FragColor = c;
+}
+)";
+
+std::string Fragment(const char* uniforms, const char* body, bool gray) {
+    return std::string(kHead) + uniforms + "void main() {\n" + body + (gray ? kGrayTail : kPlainTail);
+}
+
+const char* const kMainTex = "uniform sampler2D _MainTex;\n";
+const char* const kMainAndAlphaTex = "uniform sampler2D _MainTex;\nuniform sampler2D _AlphaTex;\n";
+
+const char* const kTextureBody = "    vec4 c = texture2D(_MainTex, v_UV) * v_Color;\n";
+const char* const kAlphaTexBody =
+    "    vec4 c = vec4(texture2D(_MainTex, v_UV).rgb, texture2D(_AlphaTex, v_UV).r) * v_Color;\n";
+const char* const kRGBAlphaBody =
+    "    vec4 c = vec4(texture2D(_MainTex, v_UV).rgb, texture2D(_MainTex, v_UV + vec2(0.0, 0.5)).r) * v_Color;\n";
+
+ShaderPropertyInfo Prop(const char* name, ShaderPropertyType type, Vector4f value = Vector4f()) {
+    ShaderPropertyInfo p;
+    p.name = name;
+    p.type = type;
+    p.defaultValue = value;
+    return p;
+}
+
+const uint32_t kAllChannels = kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0;
+
+void Add(const char* name, const std::string& fragment, std::vector<ShaderPropertyInfo> props, int queue = 3000,
+         uint32_t channels = kAllChannels) {
+    ShaderPass pass;
+    pass.vertexSource = kVertex;
+    pass.fragmentSource = fragment;
+    pass.channels.m_Channels = channels;
+    std::vector<ShaderPass> passes;
+    passes.push_back(std::move(pass));
+    Shader::Register(std::make_unique<Shader>(name, std::move(passes), std::move(props), queue));
+}
+
+}  // namespace
+
+void RegisterBuiltinShaders() {
+    const auto tex = [] { return std::vector<ShaderPropertyInfo>{Prop("_MainTex", ShaderPropertyType::Texture)}; };
+    const auto texAlpha = [] {
+        return std::vector<ShaderPropertyInfo>{Prop("_MainTex", ShaderPropertyType::Texture),
+                                               Prop("_AlphaTex", ShaderPropertyType::Texture)};
+    };
+
+    Add("Default", Fragment(kMainTex, kTextureBody, false), tex(), 2000);
+    Add("Internal-GUITexture", Fragment(kMainTex, kTextureBody, false), tex());
+    Shader::RegisterBuiltin("Internal-GUITexture.shader", "Internal-GUITexture");
+
+    Add("GUI/Texture", Fragment(kMainTex, kTextureBody, false), tex());
+    Add("GUI/Texture-alphatex", Fragment(kMainAndAlphaTex, kAlphaTexBody, false), texAlpha());
+    Add("GUI/Texture-rgbalpha", Fragment(kMainTex, kRGBAlphaBody, false), tex());
+    Add("GUI/Text", Fragment(kMainTex, "    vec4 c = vec4(v_Color.rgb, v_Color.a * texture2D(_MainTex, v_UV).a);\n", false),
+        tex());
+    Add("GUI/Texture-gray", Fragment(kMainTex, kTextureBody, true), tex());
+    Add("GUI/Texture-alphatex-gray", Fragment(kMainAndAlphaTex, kAlphaTexBody, true), texAlpha());
+    Add("GUI/Texture-rgbalpha-gray", Fragment(kMainTex, kRGBAlphaBody, true), tex());
+
+    // Particles: the colour scaled by "_AddPower" (drawn with additive blending by their users).
+    const auto additive = [&] {
+        auto p = tex();
+        p.push_back(Prop("_AddPower", ShaderPropertyType::Float, Vector4f(1, 0, 0, 0)));
+        return p;
+    };
+    const char* const kPower = "uniform float _AddPower;\n";
+    Add("zvn/UiPS-Addtive",
+        Fragment((std::string(kMainTex) + kPower).c_str(),
+                 "    vec4 c = texture2D(_MainTex, v_UV) * v_Color;\n    c.rgb *= _AddPower;\n", false),
+        additive());
+    Add("zvn/UiPS-Additive-A",
+        Fragment((std::string(kMainTex) + kPower).c_str(),
+                 (std::string(kRGBAlphaBody) + "    c.rgb *= _AddPower;\n").c_str(), false),
+        additive());
+
+    Add("zvn/uiPrimitives", Fragment("", "    vec4 c = v_Color;\n", false), {}, 3000,
+        kChannelMaskPosition | kChannelMaskColor);
+    Add("zvn/Alpha-UVOffset",
+        Fragment("uniform sampler2D _MainTex;\nuniform vec4 _UVOffset;\nuniform vec4 _Color;\n",
+                 "    vec4 c = texture2D(_MainTex, v_UV + _UVOffset.xy) * _Color * v_Color;\n", false),
+        {Prop("_MainTex", ShaderPropertyType::Texture), Prop("_UVOffset", ShaderPropertyType::Vector),
+         Prop("_Color", ShaderPropertyType::Color, Vector4f(1, 1, 1, 1))});
+}
+
+}  // namespace rt

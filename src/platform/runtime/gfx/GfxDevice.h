@@ -1,0 +1,133 @@
+#pragma once
+// The runtime's graphics device: one interface, reached through GetGfxDevice(), behind which
+// sit the recording device (a call log; also the device in use until another is installed)
+// and the OpenGL ES device. Render states are made from descriptions by the Create calls and
+// set by pointer; matrices, viewport, scissor and the overlay flag are plain setters; textures
+// and mesh buffers are uploaded under the numbers their objects hold.
+// Main thread only: every call, on every device.
+#include <cstdint>
+
+#include "platform/runtime/gfx/GfxDeviceTypes.h"
+#include "platform/runtime/gfx/TextureFormat.h"
+#include "platform/runtime/math/Matrix4x4f.h"
+#include "platform/runtime/math/Vector.h"
+
+namespace rt {
+
+class Shader;
+class MaterialPropertyBlock;
+
+// What the device was last told; kept by every device for its getters.
+struct GfxDeviceState {
+    const DeviceBlendState* blend = nullptr;
+    float alphaRef = 0.0f;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+    int stencilRef = 0;
+    Matrix4x4f world, view, projection;
+    RectInt viewport;
+    bool scissorEnabled = false;
+    RectInt scissor;
+    bool overlayDrawing = false;
+};
+
+class GfxDevice {
+public:
+    GfxDevice() = default;
+    // A device still installed when it is destroyed is uninstalled first.
+    virtual ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // The renderer kind this device reports. Kinds 1 and 2 are devices whose scissor test
+    // cannot be trusted; the 2D layer emulates scissoring with the viewport on them.
+    int GetRendererKind() const { return m_RendererKind; }
+    void SetRendererKind(int kind) { m_RendererKind = kind; }
+
+    // State objects, one per distinct description for the whole process (any device).
+    static const DeviceBlendState* CreateBlendState(const GfxBlendDesc& desc);
+    static const DeviceRasterState* CreateRasterState(const GfxRasterDesc& desc);
+    static const DeviceDepthState* CreateDepthState(const GfxDepthDesc& desc);
+    static const DeviceStencilState* CreateStencilState(const GfxStencilDesc& desc);
+    // The states a device starts with: blending off, back faces culled, depth written and
+    // tested LessEqual, stencil off.
+    static const DeviceBlendState* DefaultBlendState();
+    static const DeviceRasterState* DefaultRasterState();
+    static const DeviceDepthState* DefaultDepthState();
+    static const DeviceStencilState* DefaultStencilState();
+
+    // A null state pointer sets the default state of its kind. The alpha reference is kept
+    // (OpenGL ES has no alpha test; shaders that need one read it themselves).
+    virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+
+    // Column-major matrices; draws use projection x view x world.
+    virtual void SetWorldMatrix(const Matrix4x4f& m) = 0;
+    virtual void SetViewMatrix(const Matrix4x4f& m) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& m) = 0;
+
+    // Rectangles in pixels of the render target, origin at its bottom left.
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual void SetScissorRect(const RectInt& rect) = 0;  // also switches the scissor test on
+    virtual void DisableScissor() = 0;
+
+    // Raised while overlays (the 2D layer) are drawn.
+    virtual void SetOverlayDrawing(bool on) = 0;
+
+    virtual void Clear(int clearFlags, const ColorRGBAf& color, float depth, int stencil) = 0;
+
+    // Texture data: `mipCount` levels one after the other in `data` (`size` bytes in all).
+    virtual void UploadTexture2D(TextureID id, TextureFormat format, const void* data, size_t size, int width,
+                                 int height, int mipCount) = 0;
+    // A region of one level of an uploaded texture, in the texture's own format.
+    virtual void UploadTextureSubData2D(TextureID id, int mipLevel, int x, int y, int width, int height,
+                                        TextureFormat format, const void* data, size_t size) = 0;
+    virtual void SetTextureParams(TextureID id, TextureFilterMode filter, TextureWrapMode wrap) = 0;
+    virtual void DeleteTexture(TextureID id) = 0;
+    // Whether textures of the format can be uploaded as they are.
+    virtual bool IsFormatSupported(TextureFormat format) const = 0;
+
+    // Makes `pass` of `shader` current with the material's values; false when the pass cannot
+    // be used (no such pass, a program that does not build). Texture properties left unset
+    // sample the built-in white texture.
+    virtual bool SetShaderPass(const Shader& shader, int pass, const MaterialPropertyBlock& materialValues) = 0;
+    // Values that override the material's for the next draw only; null sets none.
+    virtual void SetMaterialPropertyBlock(const MaterialPropertyBlock* block) = 0;
+    // Triangles of `range` out of the mesh's buffers with the channels the pass reads.
+    // `flagsWord` is the caller's buffer-draw flags; the OpenGL ES device needs none of them.
+    virtual void DrawBuffers(const MeshBufferData& buffers, const DrawRange& range, const ChannelAssigns& channels,
+                             uint32_t flagsWord) = 0;
+    // Forgets what the device keeps of a mesh's buffers (the mesh is going away).
+    virtual void ReleaseMeshBuffers(uint32_t meshID) = 0;
+
+    // Copies `width` x `height` RGBA8 pixels of the render target, bottom row first; false on
+    // a device that has no pixels.
+    virtual bool ReadPixels(int x, int y, int width, int height, void* rgba) = 0;
+
+    // What each camera's render starts from: scissor off, stencil off, the camera's
+    // viewport, identity world, view and projection matrices.
+    void ResetCameraState(const RectInt& viewport);
+
+    const GfxDeviceState& GetState() const { return m_State; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_State.world; }
+    const Matrix4x4f& GetViewMatrix() const { return m_State.view; }
+    const Matrix4x4f& GetProjectionMatrix() const { return m_State.projection; }
+    const RectInt& GetViewport() const { return m_State.viewport; }
+    bool IsOverlayDrawing() const { return m_State.overlayDrawing; }
+
+protected:
+    GfxDeviceState m_State;
+    int m_RendererKind = 0;
+};
+
+// The installed device; the process's recording device (with nothing behind it) until one is
+// installed.
+GfxDevice& GetGfxDevice();
+// Installs a device the caller keeps alive; null goes back to the process's recording device.
+// Every live texture is uploaded again to the new device.
+void SetGfxDevice(GfxDevice* device);
+
+}  // namespace rt

@@ -1,0 +1,80 @@
+#pragma once
+// Runtime materials: a shader and the values of its properties. A material starts with the
+// shader's declared properties at their defaults (textures unset, which draws white); values
+// set for names the shader does not declare are kept too. Setting a pass hands the shader's
+// pass and the material's values to the installed device.
+// Main thread only; textures given to a material must outlive its use.
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Object.h"
+#include "platform/runtime/gfx/MaterialPropertyBlock.h"
+
+namespace rt {
+
+class Shader;
+class Texture;
+
+enum : int { kClassMaterial = 21 };
+
+class Material : public Object {
+public:
+    // A new material of `shader`; a null shader gives the default shader. The caller owns it.
+    static Material* CreateMaterial(Shader* shader, int hideFlags);
+    // A new material with the shader and values of `source`.
+    static Material* CreateMaterialCopy(const Material& source, int hideFlags);
+    // The runtime's default material (default shader), made on first use, never freed.
+    static Material* GetDefaultMaterial();
+
+    Shader* GetShader() const { return m_Shader; }
+    // A null shader gives the default one; the new shader's declared properties are added.
+    void SetShader(Shader* shader);
+    int GetPassCount() const;
+    // Makes pass `pass` current on the installed device; the vertex channels it reads, or
+    // null (with a log line) when the shader has no such pass or the device refused it.
+    const ChannelAssigns* SetPass(int pass);
+
+    // -1: none set, the shader's queue applies.
+    int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
+    void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
+    int GetActualRenderQueue() const;
+
+    void SetTexture(int nameID, Texture* texture);
+    Texture* GetTexture(int nameID) const;
+    void SetFloat(int nameID, float value);
+    float GetFloat(int nameID) const;
+    void SetColor(int nameID, const ColorRGBAf& value);
+    ColorRGBAf GetColor(int nameID) const;
+    void SetVector(int nameID, const Vector4f& value);
+    Vector4f GetVector(int nameID) const;
+    void SetMatrix(int nameID, const Matrix4x4f& value);
+    bool HasProperty(int nameID) const;
+
+    // Property enumeration.
+    struct TextureProperty {
+        int nameID;
+        int dimension;
+        Texture* texture;  // null when unset
+    };
+    const std::vector<TextureProperty>& GetTextureProperties() const { return m_Textures; }
+    // Floats, vectors and colours (as vectors) and matrices, as the device receives them.
+    const MaterialPropertyBlock& GetValues() const { return m_Values; }
+
+    const std::string& GetName() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
+    int GetHideFlags() const { return m_HideFlags; }
+    void SetHideFlags(int flags) { m_HideFlags = flags; }
+
+private:
+    Material();
+    void AddShaderDefaults();
+
+    Shader* m_Shader = nullptr;
+    int m_CustomRenderQueue = -1;
+    std::vector<TextureProperty> m_Textures;
+    MaterialPropertyBlock m_Values;  // texture entries mirror m_Textures by texture id
+    std::string m_Name;
+    int m_HideFlags = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,101 @@
+#pragma once
+// The recording device: every call into it becomes one entry of a log that tests read, and
+// is then handed to the device it wraps (when it wraps one). With nothing behind it, it is the
+// runtime's null device: it keeps the state its getters report and draws nothing.
+#include <string>
+#include <vector>
+
+#include "platform/runtime/gfx/GfxDevice.h"
+
+namespace rt {
+
+enum class GfxCallKind : int {
+    SetBlendState,
+    SetRasterState,
+    SetDepthState,
+    SetStencilState,
+    SetWorldMatrix,
+    SetViewMatrix,
+    SetProjectionMatrix,
+    SetViewport,
+    SetScissorRect,
+    DisableScissor,
+    SetOverlayDrawing,
+    Clear,
+    UploadTexture2D,
+    UploadTextureSubData2D,
+    SetTextureParams,
+    DeleteTexture,
+    SetShaderPass,
+    SetMaterialPropertyBlock,
+    DrawBuffers,
+    ReleaseMeshBuffers,
+};
+
+const char* GfxCallKindName(GfxCallKind kind);
+
+// One call. `object` is the state, shader or block pointer of the call; `ints` its integer
+// arguments in order (a rectangle's x, y, width, height; an upload's id, format, width,
+// height, mips, size; a draw's sub-mesh, first index, index count, flags word); `value` its
+// float (alpha reference); `name` the shader's name of a pass.
+struct GfxCall {
+    GfxCallKind kind;
+    const void* object = nullptr;
+    int ints[6] = {0, 0, 0, 0, 0, 0};
+    float value = 0.0f;
+    Matrix4x4f matrix;
+    std::string name;
+
+    // A readable line: the call's name and its arguments ("DrawBuffers sub=0 first=0 count=6
+    // flags=65536").
+    std::string ToString() const;
+};
+
+class RecordingGfxDevice : public GfxDevice {
+public:
+    // `inner` may be null; it is not owned and must outlive this device.
+    explicit RecordingGfxDevice(GfxDevice* inner);
+
+    const std::vector<GfxCall>& Calls() const { return m_Calls; }
+    std::vector<GfxCall> CallsOf(GfxCallKind kind) const;
+    int CountOf(GfxCallKind kind) const;
+    // Every call as ToString() lines, optionally only those of one kind.
+    std::vector<std::string> Lines() const;
+    void ClearCalls() { m_Calls.clear(); }
+    GfxDevice* Inner() const { return m_Inner; }
+
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetWorldMatrix(const Matrix4x4f& m) override;
+    void SetViewMatrix(const Matrix4x4f& m) override;
+    void SetProjectionMatrix(const Matrix4x4f& m) override;
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    void SetOverlayDrawing(bool on) override;
+    void Clear(int clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void UploadTexture2D(TextureID id, TextureFormat format, const void* data, size_t size, int width, int height,
+                         int mipCount) override;
+    void UploadTextureSubData2D(TextureID id, int mipLevel, int x, int y, int width, int height, TextureFormat format,
+                                const void* data, size_t size) override;
+    void SetTextureParams(TextureID id, TextureFilterMode filter, TextureWrapMode wrap) override;
+    void DeleteTexture(TextureID id) override;
+    // Without an inner device every format is accepted.
+    bool IsFormatSupported(TextureFormat format) const override;
+    bool SetShaderPass(const Shader& shader, int pass, const MaterialPropertyBlock& materialValues) override;
+    void SetMaterialPropertyBlock(const MaterialPropertyBlock* block) override;
+    void DrawBuffers(const MeshBufferData& buffers, const DrawRange& range, const ChannelAssigns& channels,
+                     uint32_t flagsWord) override;
+    void ReleaseMeshBuffers(uint32_t meshID) override;
+    bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+
+private:
+    GfxCall& Add(GfxCallKind kind);
+
+    GfxDevice* m_Inner;
+    std::vector<GfxCall> m_Calls;
+};
+
+}  // namespace rt

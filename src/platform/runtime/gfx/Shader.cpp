@@ -1,0 +1,91 @@
+#include "platform/runtime/gfx/Shader.h"
+
+#include <map>
+
+#include "platform/runtime/gfx/ShaderProperty.h"
+
+namespace rt {
+namespace {
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<Shader>> byName;
+    std::map<std::string, std::string> aliases;
+    std::map<std::string, std::string> builtins;
+    bool filled = false;
+};
+
+Registry& RawRegistry() {
+    static auto* r = new Registry();  // outlives static teardown
+    return *r;
+}
+
+Registry& FilledRegistry() {
+    Registry& r = RawRegistry();
+    if (!r.filled) {
+        r.filled = true;
+        RegisterBuiltinShaders();
+    }
+    return r;
+}
+
+Shader* Lookup(Registry& r, const std::string& name) {
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second.get();
+}
+
+uint32_t g_NextShaderID = 1;
+
+}  // namespace
+
+Shader::Shader(const std::string& name, std::vector<ShaderPass> passes, std::vector<ShaderPropertyInfo> properties,
+               int renderQueue)
+    : Object(kClassShader),
+      m_Name(name),
+      m_Passes(std::move(passes)),
+      m_Properties(std::move(properties)),
+      m_RenderQueue(renderQueue),
+      m_ShaderID(g_NextShaderID++) {
+    for (ShaderPropertyInfo& p : m_Properties) p.nameID = PropertyToID(p.name);
+}
+
+Shader* Shader::Find(const std::string& name) {
+    Registry& r = FilledRegistry();
+    if (Shader* s = Lookup(r, name)) return s;
+    auto alias = r.aliases.find(name);
+    return alias == r.aliases.end() ? nullptr : Lookup(r, alias->second);
+}
+
+Shader* Shader::FindBuiltin(const std::string& resourceName) {
+    Registry& r = FilledRegistry();
+    auto it = r.builtins.find(resourceName);
+    return it == r.builtins.end() ? nullptr : Lookup(r, it->second);
+}
+
+Shader* Shader::GetDefault() { return Find("Default"); }
+
+Shader* Shader::Register(std::unique_ptr<Shader> shader) {
+    Registry& r = RawRegistry();
+    auto it = r.byName.find(shader->GetName());
+    if (it != r.byName.end()) return it->second.get();  // materials may point at the first
+    Shader* s = shader.get();
+    r.byName.emplace(s->GetName(), std::move(shader));
+    return s;
+}
+
+void Shader::AddAlias(const std::string& alias, const std::string& name) { RawRegistry().aliases[alias] = name; }
+
+void Shader::RegisterBuiltin(const std::string& resourceName, const std::string& name) {
+    RawRegistry().builtins[resourceName] = name;
+}
+
+const ShaderPass* Shader::GetPass(int pass) const {
+    return pass >= 0 && pass < GetPassCount() ? &m_Passes[static_cast<size_t>(pass)] : nullptr;
+}
+
+const ShaderPropertyInfo* Shader::FindProperty(int nameID) const {
+    for (const ShaderPropertyInfo& p : m_Properties)
+        if (p.nameID == nameID) return &p;
+    return nullptr;
+}
+
+}  // namespace rt
