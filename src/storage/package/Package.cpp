@@ -1052,6 +1052,11 @@ bool Package::mergePackage(IPackage* source, MergeProgressCallback progress, voi
             if (entryCodecOf(flags, unpacked) == EntryCodec::Zlib) {
                 // The global package holds zlib entries inflated: every codec bit goes, since
                 // with bit 0x2 gone a remaining LZ4 bit would claim the plain bytes were LZ4.
+                if (!unpackedSizePlausible(EntryCodec::Zlib, packed, unpacked)) {
+                    android::logPrint(android::LOG_ERROR, kTag, "package: %s: entry %s claims %u bytes from %u stored",
+                                      from->getPackagePath(), name.c_str(), unpacked, packed);
+                    return false;
+                }
                 inflated.resize(unpacked);
                 if (!decodeStoredBytes(bytes.data(), packed, flags, inflated.data(), unpacked, name.c_str())) return false;
                 data = inflated.data();

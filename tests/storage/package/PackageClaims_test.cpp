@@ -10,6 +10,7 @@
 
 #include "platform/android/AndroidLog.h"
 #include "platform/runtime/files/SerializedFile.h"
+#include "storage/package/GlobalPackage.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/package/PackageFormat.h"
 #include "storage/runtime/SerializedRead.h"
@@ -165,6 +166,8 @@ TEST(PackageClaims, EntrySizeIsBoundedAtOpenAndCreate) {
     EXPECT_EQ(mostUserData, most->getFileUserDataSize());
 }
 
+zp::IPackage* g_global = nullptr;
+
 // Everything that can read an archive, for the claims below: opens, whole reads, packed
 // reads, streams, the runtime's serialized read and a merge of it as a patch.
 void readEverywhere(const std::string& path, const std::string& dirPath) {
@@ -200,7 +203,14 @@ void readEverywhere(const std::string& path, const std::string& dirPath) {
     if (source) {
         PackagePtr target(zp::createPackage((dirPath + "/target.pak").c_str(), 0x40000, 0));
         ASSERT_TRUE(target);
+        // Entries flagged global go to the global package, inflated.
+        g_global = zp::createPackage((dirPath + "/global.pak").c_str(), 0x40000, 0);
+        ASSERT_TRUE(g_global);
+        zp::setGlobalPackageResolver([]() { return g_global; });
         target->mergePackage(source.get(), nullptr, nullptr, false);
+        zp::setGlobalPackageResolver(nullptr);
+        zp::closePackage(g_global);
+        g_global = nullptr;
     }
 }
 
@@ -225,6 +235,11 @@ TEST(PackageClaims, ClaimedSizesAreCheckedBeforeAnythingIsAllocated) {
          [](Bytes* f, const FixtureLayout& l) { putEntryField(f, l, 0, zp::kEntryUnpackedSize, 0xF0000000u); }},
         {"chunked entry claiming 3.75 GiB unpacked", Kind::Chunked,
          [](Bytes* f, const FixtureLayout& l) { putEntryField(f, l, 0, zp::kEntryUnpackedSize, 0xF0000000u); }},
+        {"global zlib entry claiming 3.75 GiB unpacked", Kind::Zlib,
+         [](Bytes* f, const FixtureLayout& l) {
+             putEntryField(f, l, 0, zp::kEntryUnpackedSize, 0xF0000000u);
+             putEntryField(f, l, 0, zp::kEntryFlags, zp::kEntryZlib | zp::kEntryGlobal);
+         }},
     };
     if (!zvtest::AllocationWatch::available()) GTEST_SKIP() << "the allocator is the sanitizer's here";
     TempDir dir;
@@ -235,6 +250,7 @@ TEST(PackageClaims, ClaimedSizesAreCheckedBeforeAnythingIsAllocated) {
         ASSERT_LT(file.size(), 1000u);
         ASSERT_TRUE(writeFileBytes(path, file));
         std::remove(dir.file("target.pak").c_str());
+        std::remove(dir.file("global.pak").c_str());
         zvtest::AllocationWatch watch;
         readEverywhere(path, dir.path());
         EXPECT_LT(watch.largestRequest(), size_t(16) << 20);

@@ -1,0 +1,107 @@
+// Package archives changed after an open of outside bytes, possibly with a backup beside
+// them (recovery): an add, a removal, user data, a flush, the close and a compaction. What
+// opened writable must open again after every step, hold what was added, and keep every
+// other file it could read byte for byte.
+//
+// Input: u8 choices, u16 backup length, the backup's bytes, then the archive's bytes.
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "storage/package/Package.h"
+#include "storage/package/PackageCodec.h"
+
+namespace {
+
+typedef std::map<std::string, std::vector<unsigned char>> Files;
+
+const char kAdded[] = "fuzz/added.bin";
+
+// Every live file the package reads, by name.
+Files readable(zp::IPackage* p) {
+    Files out;
+    std::vector<char> name(1024);
+    for (uint32_t i = 0; i < p->getFileCount(); ++i) {
+        uint32_t flags = 0;
+        if (!p->getFileInfoAt(i, name.data(), uint32_t(name.size()), nullptr, nullptr, &flags, nullptr)) continue;
+        if (flags & zp::kEntryDeleted) continue;
+        uint32_t size = 0;
+        unsigned char* data = p->readFileData(name.data(), &size, nullptr, false);
+        if (data) out[name.data()] = std::vector<unsigned char>(data, data + size);
+        std::free(data);
+    }
+    return out;
+}
+
+// The files the archive at `path` must still hold: `before`, less `removed`, plus `added`.
+void checkReopens(const std::string& path, const Files& before, const std::string& removed,
+                  const std::vector<unsigned char>* added) {
+    zp::IPackage* p = zp::openPackage(path.c_str(), zp::kOpenReadOnly);
+    ZV_FUZZ_CHECK(p != nullptr);  // opened writable once, so it opens again
+    Files now = readable(p);
+    for (const auto& f : before) {
+        if (f.first == removed || f.first == kAdded) continue;
+        auto it = now.find(f.first);
+        ZV_FUZZ_CHECK(it != now.end() && it->second == f.second);
+    }
+    if (!removed.empty()) ZV_FUZZ_CHECK(!p->hasFile(removed.c_str()) || removed == kAdded);
+    if (added) {
+        auto it = now.find(kAdded);
+        ZV_FUZZ_CHECK(it != now.end() && it->second == *added);
+    }
+    zp::closePackage(p);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zvfuzz::init();
+    zvfuzz::InputReader in(data, size);
+    const uint8_t choices = in.byte();
+    const std::vector<uint8_t> backup = in.take(in.u16());
+    const std::vector<uint8_t> archive = in.rest();
+    const std::string path = zvfuzz::scratchFile("write.pak"), backupPath = path + ".bak";
+    if (!zvfuzz::writeFile(path, archive)) return 0;
+    std::remove(backupPath.c_str());
+    if (!backup.empty() && !zvfuzz::writeFile(backupPath, backup)) return 0;
+
+    zp::IPackage* p = zp::openPackage(path.c_str(), 0);
+    if (!p) {
+        zp::closePackage(zp::openPackage(path.c_str(), zp::kOpenReadOnly));
+        zvfuzz::clearLogs();
+        return 0;
+    }
+    zp::Package* pk = static_cast<zp::Package*>(p);
+    const Files before = readable(p);
+
+    // The added file: some of the archive's own bytes, stored with the chosen codec.
+    std::vector<unsigned char> content(archive.begin(), archive.begin() + std::min<size_t>(archive.size(), 700));
+    content.insert(content.end(), content.begin(), content.end());
+    std::vector<unsigned char> stored;
+    uint32_t flags = 0;
+    bool added = zp::encodeEntryData(content.data(), uint32_t(content.size()), zp::EntryCodec(choices & 3), &stored,
+                                     &flags) &&
+                 pk->addPackedFile(kAdded, 0, stored.data(), uint32_t(content.size()), flags, uint32_t(stored.size()),
+                                   choices, false);
+    std::string removed;
+    if ((choices & 4) && !before.empty() && p->removeFile(before.begin()->first.c_str())) removed = before.begin()->first;
+    if (added && p->getFileUserDataSize() > 0) {
+        std::vector<unsigned char> user(p->getFileUserDataSize(), choices);
+        ZV_FUZZ_CHECK(p->writeFileUserData(kAdded, user.data(), uint32_t(user.size())));
+    }
+    if (choices & 8) p->flush();
+    zp::closePackage(p);
+    checkReopens(path, before, removed, added ? &content : nullptr);
+
+    if (choices & 16) {
+        zp::IPackage* again = zp::openPackage(path.c_str(), 0);
+        ZV_FUZZ_CHECK(again != nullptr);
+        again->compact(nullptr, nullptr);
+        zp::closePackage(again);
+        checkReopens(path, before, removed, added ? &content : nullptr);
+    }
+    zvfuzz::clearLogs();
+    return 0;
+}
