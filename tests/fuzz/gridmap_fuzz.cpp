@@ -1,6 +1,6 @@
 // Grid maps of outside bytes: the load, a path finder for maps that get one, every query at
-// cells chosen by the input, and a walk between two of them. Points of an answer lie on the
-// grid, and a map that loads gets its path finder.
+// cells chosen by the input, and a walk between two of them. A map that loads gets its path
+// finder, and an answer has the points its kind promises.
 //
 // Input: four u8 cell choices (start x, z, target x, z, each taken modulo the grid), then
 // the map's bytes.
@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<gridmap::PathPoint> points;
     gridmap::PathKind kind = gridmap::calculatePath(map, hasFinder ? &finder : nullptr, sx, sz, tx, tz, &points);
-    if (kind != gridmap::PathKind::None) ZV_FUZZ_CHECK(points.size() >= 2);
+    // A straight walk is its two ends; a search gives its turning points, at least the
+    // target (a road over special cells only collapses into that one point).
+    if (kind == gridmap::PathKind::Straight) ZV_FUZZ_CHECK(points.size() == 2);
+    if (kind == gridmap::PathKind::Searched) ZV_FUZZ_CHECK(!points.empty());
     for (const gridmap::PathPoint& p : points) ZV_FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.z));
     return 0;
 }

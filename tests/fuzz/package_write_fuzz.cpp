@@ -19,7 +19,7 @@ typedef std::map<std::string, std::vector<unsigned char>> Files;
 
 const char kAdded[] = "fuzz/added.bin";
 
-// Every live file the package reads, by name.
+// Every live file the package reads, by the names its list gives.
 Files readable(zp::IPackage* p) {
     Files out;
     std::vector<char> name(1024);
@@ -35,22 +35,26 @@ Files readable(zp::IPackage* p) {
     return out;
 }
 
-// The files the archive at `path` must still hold: `before`, less `removed`, plus `added`.
+bool readsAs(zp::IPackage* p, const std::string& name, const std::vector<unsigned char>& expected) {
+    uint32_t size = 0;
+    unsigned char* data = p->readFileData(name.c_str(), &size, nullptr, false);
+    bool same = data && std::vector<unsigned char>(data, data + size) == expected;
+    std::free(data);
+    return same;
+}
+
+// The archive at `path` must still answer every name of `before` (less `removed`) with the
+// same bytes, and `added` under its name. (Names are looked up by their hash, so an archive
+// whose names and hashes disagree is checked by lookups, not by its list of names.)
 void checkReopens(const std::string& path, const Files& before, const std::string& removed,
                   const std::vector<unsigned char>* added) {
     zp::IPackage* p = zp::openPackage(path.c_str(), zp::kOpenReadOnly);
     ZV_FUZZ_CHECK(p != nullptr);  // opened writable once, so it opens again
-    Files now = readable(p);
-    for (const auto& f : before) {
-        if (f.first == removed || f.first == kAdded) continue;
-        auto it = now.find(f.first);
-        ZV_FUZZ_CHECK(it != now.end() && it->second == f.second);
-    }
-    if (!removed.empty()) ZV_FUZZ_CHECK(!p->hasFile(removed.c_str()) || removed == kAdded);
-    if (added) {
-        auto it = now.find(kAdded);
-        ZV_FUZZ_CHECK(it != now.end() && it->second == *added);
-    }
+    readable(p);
+    for (const auto& f : before)
+        if (f.first != removed && f.first != kAdded) ZV_FUZZ_CHECK(readsAs(p, f.first, f.second));
+    if (!removed.empty() && removed != kAdded) ZV_FUZZ_CHECK(!p->hasFile(removed.c_str()));
+    if (added) ZV_FUZZ_CHECK(readsAs(p, kAdded, *added));
     zp::closePackage(p);
 }
 
