@@ -93,23 +93,26 @@ struct Bench {
         lua_setglobal(L, "payload");
     }
 
-    // The same packet as packSend(k) writes, framed for the script -> peer direction.
-    static std::vector<char> outgoing(size_t size, uint32_t k) {
-        size_t length = 4 + 4 + 2 + 2 + size;
-        std::vector<char> b = {char(length >> 8), char(length), 0, 7,
-                               char(k >> 24), char(k >> 16), char(k >> 8), char(k), 0, 3, char(size >> 8), char(size)};
-        b.insert(b.end(), size, 'p');
+    // The packet packSend(k) writes: the length (2 bytes script -> peer, 4 bytes counting
+    // themselves peer -> script), the type 7, the items' heads, then the payload.
+    static std::vector<char> framed(size_t size, uint32_t k, bool incoming) {
+        const size_t items = 4 + 2 + 2 + size;  // the int, the string's type and length, its bytes
+        std::vector<char> b;
+        b.reserve(16 + size);
+        if (incoming) {
+            const size_t length = 4 + 2 + items;  // the whole frame, its 4-byte length included
+            b = {0, char(length >> 16), char(length >> 8), char(length), 0, 7};
+        } else {
+            const size_t length = 4 + items;
+            b = {char(length >> 8), char(length), 0, 7};
+        }
+        const char heads[] = {char(k >> 24), char(k >> 16), char(k >> 8), char(k), 0, 3, char(size >> 8), char(size)};
+        b.insert(b.end(), heads, heads + sizeof heads);
+        b.resize(b.size() + size, 'p');
         return b;
     }
-    // The same items framed for the peer -> script direction.
-    static std::vector<char> incoming(size_t size, uint32_t k) {
-        std::vector<char> b = outgoing(size, k);
-        size_t length = b.size() + 2;
-        b[0] = 0;
-        b[1] = char(length >> 16);
-        b.insert(b.begin() + 2, {char(length >> 8), char(length)});
-        return b;
-    }
+    static std::vector<char> outgoing(size_t size, uint32_t k) { return framed(size, k, false); }
+    static std::vector<char> incoming(size_t size, uint32_t k) { return framed(size, k, true); }
 
     static bool sendAll(int fd, const std::vector<char>& bytes) {
         size_t done = 0;

@@ -1,21 +1,20 @@
-// Small-file loads through the resource service against reading the same files synchronously
-// through the virtual file system, in the same run. The service's figure is what the main
-// thread gets: loads requested, read on the loader thread and delivered by update within its
-// cap of 6 per frame. Printed at the end: the time ratio of a batch through the service to
-// the same batch read synchronously, and the loads delivered per frame-second at 60 frames
-// per second (the cap allows 360; a frame spent reading synchronously would do far more, but
-// would stall the frame).
+// What the resource service is for: a game's frames go on while files load. Both runs load the
+// same batch of small files as frames of a game that has 50 us of its own work each frame:
+//  - through the service: each frame does its work while the loader thread reads, then the
+//    service's update hands over what is done (at most 6 a frame, its cap);
+//  - the baseline: each frame reads its 6 files synchronously through the virtual file system,
+//    then does the same work.
+// Printed at the end: the time ratio of the two batches, and the frames each needed.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
@@ -56,23 +55,41 @@ Files& files() {
     return f;
 }
 
-void BM_VfsSyncRead(benchmark::State& state) {
+constexpr auto kFrameWork = std::chrono::microseconds(50);
+
+// The game's own work in a frame: the processor kept busy for kFrameWork.
+void frameWork() {
+    const auto end = std::chrono::steady_clock::now() + kFrameWork;
+    unsigned x = 1;
+    while (std::chrono::steady_clock::now() < end) x = x * 1664525u + 1013904223u;
+    benchmark::DoNotOptimize(x);
+}
+
+double g_syncFramesPerBatch = 0;
+
+void BM_SyncReadsInFrames(benchmark::State& state) {
     Files& f = files();
     if (!f.mounted) {
         state.SkipWithError("the test folder did not mount in the 2D search table");
         return;
     }
+    long long frames = 0;
     for (auto _ : state) {
-        for (const std::string& name : f.names) {
-            std::size_t size = 0;
-            unsigned char* data = vfsReadFileData(&vfsTable2D, name.c_str(), &size, false);
-            benchmark::DoNotOptimize(data);
-            std::free(data);
+        for (int next = 0; next < kFiles; ++frames) {
+            for (int n = 0; n < ResService::kMaxResultsPerFrame && next < kFiles; ++n, ++next) {
+                std::size_t size = 0;
+                unsigned char* data = vfsReadFileData(&vfsTable2D, f.names[next].c_str(), &size, false);
+                benchmark::DoNotOptimize(data);
+                std::free(data);
+            }
+            frameWork();
         }
     }
+    g_syncFramesPerBatch = state.iterations() ? static_cast<double>(frames) / state.iterations() : 0;
+    state.counters["frames_per_batch"] = g_syncFramesPerBatch;
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_VfsSyncRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncReadsInFrames)->Unit(benchmark::kMillisecond);
 
 // Counts answers; it lives for the whole run, so Free does nothing.
 class CountingListener : public IResourceLoadListner {
@@ -101,14 +118,9 @@ void BM_ResServiceLoads(benchmark::State& state) {
         listener.answered = 0;
         for (int i = 0; i < kFiles; ++i)
             service->RequestAsyncLoad(f.names[i].c_str(), f.hashes[i], &listener, 0, false, kResRequestFile, nullptr);
-        // Frames as a game paced at 60 per second sees them: the loader has the frame's time
-        // to read, so each update finds at least the 6 results its cap lets through (or
-        // what is left). The frame count is then the cap's bound, the wall time the cost of
-        // the request, the reads on the loader and the hand-back together.
+        // The frames of the game: its work while the loader reads, then the hand-back.
         while (listener.answered < kFiles) {
-            int left = kFiles - listener.answered;
-            std::size_t want = static_cast<std::size_t>(std::min(ResService::kMaxResultsPerFrame, left));
-            while (service->GetDoneRequestCount() < want) std::this_thread::yield();
+            frameWork();
             service->update(1.f / 60);
             ++frames;
         }
@@ -126,15 +138,13 @@ BENCHMARK(BM_ResServiceLoads)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::runWithRatios(&argc, argv, &reporter)) return 1;
-    char what[128];
-    std::snprintf(what, sizeof what, "batch of %d files of %zu bytes: service / synchronous VFS reads", kFiles,
-                  kFileSize);
-    reporter.printRatio(what, "BM_ResServiceLoads", "BM_VfsSyncRead");
-    if (g_framesPerBatch > 0) {
-        std::printf("service: %.1f frames per batch, %.0f loads delivered per frame-second at 60 frames per second "
-                    "(synchronous reads: see BM_VfsSyncRead items_per_second)\n",
-                    g_framesPerBatch, kFiles * 60.0 / g_framesPerBatch);
-    }
+    char what[160];
+    std::snprintf(what, sizeof what, "%d files of %zu bytes in frames of 50 us work: service / synchronous reads",
+                  kFiles, kFileSize);
+    reporter.printRatio(what, "BM_ResServiceLoads", "BM_SyncReadsInFrames");
+    if (g_framesPerBatch > 0 && g_syncFramesPerBatch > 0)
+        std::printf("frames per batch: %.1f through the service, %.1f reading synchronously (cap %d a frame)\n",
+                    g_framesPerBatch, g_syncFramesPerBatch, ResService::kMaxResultsPerFrame);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Vectors crossing the boundary: a binding that reads a Vector3 and pushes a new one,
 // through tolua_getvec3 / tolua_pushvec3 against the same work done with a bare
 // lua_rawgeti + lua_call of the captured functions, in one run. Also the road from native
-// code outside any Lua call, where the helpers run protected.
+// code outside any Lua call, where the helpers run protected, and the road the bindings built
+// on the class runtime take: a Vector3 property of a class-runtime object (read and
+// written, as a transform's position is) and a static class's number getter (as the time
+// class's delta time is), against the same bindings called as bare lua_CFunctions.
 #include <benchmark/benchmark.h>
 
 #include "BenchLua.h"
@@ -9,6 +12,8 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,10 +48,41 @@ int scaleBare(lua_State* L) {
     return 1;
 }
 
+float g_position[3] = {1, 2, 3};
+float g_deltaTime = 0.016f;
+
+int getPosition(lua_State* L) {
+    tolua_pushvec3(L, g_position[0], g_position[1], g_position[2]);
+    return 1;
+}
+
+int setPosition(lua_State* L) {
+    tolua_getvec3(L, 2, &g_position[0], &g_position[1], &g_position[2]);
+    return 0;
+}
+
+int getDeltaTime(lua_State* L) {
+    lua_pushnumber(L, g_deltaTime);
+    return 1;
+}
+
+// Loops over the bindings built on the class runtime, each with its bare baseline. "node" is
+// an object of a class with the property position; "Clock" a static class with deltaTime.
+const std::vector<std::pair<std::string, std::string>> kBindingLoops = {
+    {"PropertyRead", "local o = node local s = 0 for i = 1, N do s = s + o.position.x end return s"},
+    {"PropertyReadBare", "local o, f = node, getPosition local s = 0 for i = 1, N do s = s + f(o).x end return s"},
+    {"PropertyWrite", "local o, v = node, Vector3.New(1, 2, 3) for i = 1, N do o.position = v end return 0"},
+    {"PropertyWriteBare",
+     "local o, f, v = node, setPosition, Vector3.New(1, 2, 3) for i = 1, N do f(o, v) end return 0"},
+    {"StaticRead", "local c = Clock local s = 0 for i = 1, N do s = s + c.deltaTime end return s"},
+    {"StaticReadBare", "local f = getDeltaTime local s = 0 for i = 1, N do s = s + f() end return s"},
+};
+
 struct Bench {
     lua_State* L = luaL_newstate();
     int loopHelpers = LUA_NOREF;
     int loopBare = LUA_NOREF;
+    std::map<std::string, int> bindingLoops;  // name -> registry ref of the loop function
 
     Bench() {
         tolua_openlibs(L);
@@ -65,6 +101,28 @@ struct Bench {
         lua_register(L, "scaleBare", scaleBare);
         loopHelpers = loop("scaleWithHelpers");
         loopBare = loop("scaleBare");
+        registerBindings();
+        for (const auto& l : kBindingLoops) {
+            std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + l.second + " end";
+            int ref = bench::refLuaLoop(L, l.first, chunk);
+            if (ref != LUA_NOREF) bindingLoops[l.first] = ref;
+        }
+    }
+
+    void registerBindings() {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        int node = tolua_beginclass(L, "Node", 0);
+        tolua_variable1(L, "position", getPosition, setPosition);
+        tolua_endclass(L);
+        tolua_beginstaticclass(L, "Clock");
+        tolua_variable1(L, "deltaTime", getDeltaTime, nullptr);
+        tolua_endstaticclass(L);
+        lua_pop(L, 1);
+        tolua_pushnewudata(L, node, 2);
+        lua_setglobal(L, "node");
+        lua_register(L, "getPosition", getPosition);
+        lua_register(L, "setPosition", setPosition);
+        lua_register(L, "getDeltaTime", getDeltaTime);
     }
     ~Bench() { lua_close(L); }
 
@@ -113,22 +171,52 @@ Bench& bench() {
     return b;
 }
 
-void BM_BindingHelpers(benchmark::State& state) { bench().runLoop(state, bench().loopHelpers); }
-void BM_BindingBare(benchmark::State& state) { bench().runLoop(state, bench().loopBare); }
-void BM_NativeHelpers(benchmark::State& state) { bench().runNative(state, true); }
-void BM_NativeBare(benchmark::State& state) { bench().runNative(state, false); }
-BENCHMARK(BM_BindingHelpers);
-BENCHMARK(BM_BindingBare);
-BENCHMARK(BM_NativeHelpers);
-BENCHMARK(BM_NativeBare);
+// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
+// callgrind) sees the same work in every run.
+int fixedIterations(int* argc, char** argv) {
+    int n = 0;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
+        n = std::atoi(argv[i] + 13);
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        break;
+    }
+    return n;
+}
+
+void registerBenchmarks(int iterations) {
+    std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark("BM_BindingHelpers",
+                                     [](benchmark::State& s) { bench().runLoop(s, bench().loopHelpers); }),
+        benchmark::RegisterBenchmark("BM_BindingBare", [](benchmark::State& s) { bench().runLoop(s, bench().loopBare); }),
+        benchmark::RegisterBenchmark("BM_NativeHelpers", [](benchmark::State& s) { bench().runNative(s, true); }),
+        benchmark::RegisterBenchmark("BM_NativeBare", [](benchmark::State& s) { bench().runNative(s, false); }),
+    };
+    for (const auto& l : kBindingLoops) {
+        std::string name = l.first;
+        all.push_back(benchmark::RegisterBenchmark(("BM_Binding/" + name).c_str(), [name](benchmark::State& s) {
+            bench().runLoop(s, bench().bindingLoops.at(name));
+        }));
+    }
+    if (iterations > 0)
+        for (auto* b : all) b->Iterations(iterations);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerBenchmarks(fixedIterations(&argc, argv));
     bench::RatioReporter r;
     if (!bench::runWithRatios(&argc, argv, &r)) return 1;
     r.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");
     r.printRatio("native push + read (protected) / bare rawgeti + lua_call", "BM_NativeHelpers", "BM_NativeBare");
+    r.printRatio("Vector3 property read / bare lua_CFunction call", "BM_Binding/PropertyRead",
+                 "BM_Binding/PropertyReadBare");
+    r.printRatio("Vector3 property write / bare lua_CFunction call", "BM_Binding/PropertyWrite",
+                 "BM_Binding/PropertyWriteBare");
+    r.printRatio("static class getter / bare lua_CFunction call", "BM_Binding/StaticRead",
+                 "BM_Binding/StaticReadBare");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Virtual file system speed:
 //  1. lookups through a table of 32 mounted slots (16 packages, 8 plain and 8 keyed
 //     directories), against opening each file directly where it lives;
-//  2. whole-file reads of small files through the VFS (from a package, and from a plain
-//     directory), against reading the same bytes with plain fread from one file.
+//  2. whole-file reads of small files through the VFS: from a package, against reading the
+//     same bytes with fread from one file kept open (the package is one file kept open too);
+//     from a plain directory, against opening, reading and closing each file where it lies,
+//     as the VFS must.
 // Prints both ratios after the runs.
 #include <benchmark/benchmark.h>
 
@@ -46,6 +48,7 @@ struct Fixture {
     };
     std::vector<Target> targets;
     std::vector<std::string> smallNames;
+    std::vector<std::string> smallPaths;  // each small file where the directory slot has it
     std::vector<std::pair<long, size_t>> smallRanges;  // in the one concatenated file
     std::string concatenated;
 };
@@ -112,7 +115,8 @@ void buildFixture() {
         fx.smallNames.push_back(name);
         fx.smallRanges.emplace_back(static_cast<long>(all.size()), b.size());
         all.insert(all.end(), b.begin(), b.end());
-        writeFile(fx.root + "smalldir/" + name, b);
+        fx.smallPaths.push_back(fx.root + "smalldir/" + name);
+        writeFile(fx.smallPaths.back(), b);
         small.emplace_back(name, b);
     }
     std::string pak = fx.root + "small.pak";
@@ -199,6 +203,24 @@ void BM_FreadSmallFromOneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_FreadSmallFromOneFile);
 
+// Baseline of the directory reads: each file opened, measured, read into a new buffer and
+// closed, by its known path.
+void BM_FopenReadCloseEachFile(benchmark::State& state) {
+    size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        FILE* f = std::fopen(g_fx->smallPaths[i++ % kSmallFiles].c_str(), "rb");
+        struct stat st;
+        if (!f || fstat(fileno(f), &st) != 0) std::abort();
+        unsigned char* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(st.st_size) + 1));
+        bytes += std::fread(data, 1, static_cast<size_t>(st.st_size), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(data);
+        std::free(data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_FopenReadCloseEachFile);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,8 +234,8 @@ int main(int argc, char** argv) {
                  "BM_DirectOpenWhereItLives");
     r.printRatio("small read from a package / fread from one file", "BM_VfsReadSmallFromPackage",
                  "BM_FreadSmallFromOneFile");
-    r.printRatio("small read from a directory / fread from one file", "BM_VfsReadSmallFromDirectory",
-                 "BM_FreadSmallFromOneFile");
+    r.printRatio("small read from a directory / fopen, fread, fclose of each file", "BM_VfsReadSmallFromDirectory",
+                 "BM_FopenReadCloseEachFile");
     destroyFixture();
     benchmark::Shutdown();
     return 0;

@@ -75,14 +75,40 @@ zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
-add_library(dep_all INTERFACE)
-target_include_directories(dep_all SYSTEM INTERFACE
-  ${ZV_LZ4_INCLUDE} ${ZV_MINIZIP_INCLUDE} ${ZV_INIH_INCLUDE} ${ZV_RAPIDXML_INCLUDE}
-  ${ZV_TINYXML2_INCLUDE} ${ZV_AMRNB_INCLUDE})
-target_link_libraries(dep_all INTERFACE
-  dep_lua ZLIB::ZLIB ${ZV_LZ4_LIB} ${ZV_MINIZIP_LIB} CURL::libcurl
-  ${ZV_INIH_LIB} ${ZV_TINYXML2_LIB} ${ZV_AMRNB_LIB} PNG::PNG JPEG::JPEG Threads::Threads)
+# OpenGL ES and EGL (Mesa's software renderer headless on the build machine).
+find_path(ZV_EGL_INCLUDE EGL/egl.h REQUIRED)
+find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
+zv_find_lib(ZV_EGL_LIB EGL)
+zv_find_lib(ZV_GLES_LIB GLESv2)
 
-# Tests and benchmarks.
-find_package(GTest REQUIRED)
-find_package(benchmark QUIET)
+# One interface target per package, named on the lines of cmake/Targets.cmake that use it.
+function(zv_package name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "INCLUDE;LINK")
+  add_library(${name} INTERFACE)
+  if(arg_INCLUDE)
+    target_include_directories(${name} SYSTEM INTERFACE ${arg_INCLUDE})
+  endif()
+  if(arg_LINK)
+    target_link_libraries(${name} INTERFACE ${arg_LINK})
+  endif()
+endfunction()
+zv_package(dep_threads LINK Threads::Threads)
+zv_package(dep_zlib LINK ZLIB::ZLIB)
+zv_package(dep_lz4 INCLUDE ${ZV_LZ4_INCLUDE} LINK ${ZV_LZ4_LIB})
+zv_package(dep_minizip INCLUDE ${ZV_MINIZIP_INCLUDE} LINK ${ZV_MINIZIP_LIB} ZLIB::ZLIB)
+zv_package(dep_curl LINK CURL::libcurl)
+zv_package(dep_inih INCLUDE ${ZV_INIH_INCLUDE} LINK ${ZV_INIH_LIB})
+zv_package(dep_rapidxml INCLUDE ${ZV_RAPIDXML_INCLUDE})
+zv_package(dep_tinyxml2 INCLUDE ${ZV_TINYXML2_INCLUDE} LINK ${ZV_TINYXML2_LIB})
+zv_package(dep_amrnb INCLUDE ${ZV_AMRNB_INCLUDE} LINK ${ZV_AMRNB_LIB})
+zv_package(dep_png LINK PNG::PNG)
+zv_package(dep_jpeg LINK JPEG::JPEG)
+zv_package(dep_gles INCLUDE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE} LINK ${ZV_EGL_LIB} ${ZV_GLES_LIB})
+
+# Tests and benchmarks: looked for only when they are built.
+if(ZV_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ZV_BUILD_BENCH)
+  find_package(benchmark QUIET)
+endif()

@@ -1,5 +1,5 @@
 // Module ZVNEngine: the 3D runtime's classes, its global facilities and aliases. None is bound yet.
-#include "script/state/LuaRegistrations.h"
+#include "bindings/BindingsRegistrations.h"
 
 int register_all_tbx(lua_State* L) {
     (void)L;

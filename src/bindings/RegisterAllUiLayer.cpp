@@ -1,5 +1,5 @@
 // The 2D engine's classes in module "ui", with the system's methods among them. None is bound yet.
-#include "script/state/LuaRegistrations.h"
+#include "bindings/BindingsRegistrations.h"
 
 int register_all_uiLayer(lua_State* L) {
     (void)L;

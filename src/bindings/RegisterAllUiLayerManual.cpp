@@ -1,5 +1,5 @@
 // The hand-written bindings of the 2D engine's classes. None is bound yet.
-#include "script/state/LuaRegistrations.h"
+#include "bindings/BindingsRegistrations.h"
 
 int register_all_uiLayer_manual(lua_State* L) {
     (void)L;

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 
 namespace host {
 
-const char* const kConsoleTag = "Zorvane";
+const char* const kConsoleTag = kZorvaneLogTag;
 
 int ConsolePriorityOfKind(int kind) {
     switch (kind) {

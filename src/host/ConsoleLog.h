@@ -5,7 +5,7 @@
 
 namespace host {
 
-extern const char* const kConsoleTag;  // "Zorvane"
+extern const char* const kConsoleTag;  // kZorvaneLogTag
 
 // Android priority of a runtime message kind (0-4); -1 for kinds that are not written.
 int ConsolePriorityOfKind(int kind);

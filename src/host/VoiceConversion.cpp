@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 
 namespace {
@@ -68,7 +69,7 @@ int pcmToAmrEndode(char* pcm, int size, char* out) {
     if (pcm == nullptr || size < 0) size = 0;
     void* encoder = Encoder_Interface_init(1);
     if (encoder == nullptr) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "pcmToAmrEndode: no AMR encoder");
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "pcmToAmrEndode: no AMR encoder");
         return 0;
     }
     const int shift = gainShift(pcm, size / 2);
@@ -102,7 +103,7 @@ int changePcmToAmrAndSave(const char* pcmPath, const char* amrPath) {
     if (pcmPath == nullptr || amrPath == nullptr) return 1;
     std::FILE* in = std::fopen(pcmPath, "rb");
     if (in == nullptr) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: cannot open %s", pcmPath);
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "changePcmToAmrAndSave: cannot open %s", pcmPath);
         return 1;
     }
     long size = -1;
@@ -110,14 +111,14 @@ int changePcmToAmrAndSave(const char* pcmPath, const char* amrPath) {
     std::rewind(in);
     if (size <= 0 || size > INT_MAX) {
         std::fclose(in);
-        android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: %s is empty or unreadable", pcmPath);
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "changePcmToAmrAndSave: %s is empty or unreadable", pcmPath);
         return 1;
     }
     std::vector<char> buffer(std::max<long>(size, kAmrMagicSize));
     size_t got = std::fread(buffer.data(), 1, size, in);
     std::fclose(in);
     if (got != static_cast<size_t>(size)) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: short read of %s", pcmPath);
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "changePcmToAmrAndSave: short read of %s", pcmPath);
         return 1;
     }
     int amrSize = pcmToAmrEndode(buffer.data(), static_cast<int>(size), buffer.data());
@@ -125,7 +126,7 @@ int changePcmToAmrAndSave(const char* pcmPath, const char* amrPath) {
 
     std::FILE* out = std::fopen(amrPath, "wb");
     if (out == nullptr) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: cannot create %s", amrPath);
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "changePcmToAmrAndSave: cannot create %s", amrPath);
         return 1;
     }
     struct stat info;
@@ -136,7 +137,7 @@ int changePcmToAmrAndSave(const char* pcmPath, const char* amrPath) {
         // A cut-off recording must not pass for a whole one. Only a plain file is
         // removed: a device or pipe given as the path is not ours to delete.
         if (regular) std::remove(amrPath);
-        android::logPrint(android::LOG_ERROR, "Zorvane", "changePcmToAmrAndSave: short write of %s", amrPath);
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "changePcmToAmrAndSave: short write of %s", amrPath);
         return 1;
     }
     return 0;
@@ -159,7 +160,7 @@ int AmrToPcmDecode(const char* amr, int length, char* pcm) {
 int AmrToPcmDecode(const char* amr, int length, char* pcm, int capacity) {
     void* decoder = Decoder_Interface_init();
     if (decoder == nullptr) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "AmrToPcmDecode: no AMR decoder");
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "AmrToPcmDecode: no AMR decoder");
         return 0;
     }
     if (!hasMagic(amr, length) || pcm == nullptr) {

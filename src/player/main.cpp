@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "host/ConsoleLog.h"
+#include "library/Subsystems.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/script/ScriptEngine.h"
@@ -88,6 +89,8 @@ bool isPackagePath(const std::string& path) { return path.find(".pak") != std::s
 
 int play(std::string path, int logLevel) {
     if (!isPackagePath(path) && (path.empty() || path.back() != '/')) path += '/';
+    vfsInit(&vfsTable2D);
+    vfsInit(&vfsTable3D);
     if (vfsMount(&vfsTable2D, path.c_str(), true, "", false, false) != 1) {
         rt::LogMessage(rt::kLogError, "cannot mount %s", path.c_str());
         return 1;
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
     android::setLogEcho(false);
     android::setLogListener(printEntry);
     host::InstallConsoleLog();
+    installSubsystems();
 
     bool list = false;
     int logLevel = 0;

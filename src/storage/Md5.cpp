@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "base/LittleEndian.h"
 
 namespace {
 
-const char kTag[] = "Zorvane";
+const char* const kTag = kZorvaneLogTag;
 
 inline uint32_t rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
 

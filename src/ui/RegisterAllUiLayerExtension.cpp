@@ -1,5 +1,5 @@
 // The UI-control classes in module "ui". None is bound yet.
-#include "script/state/LuaRegistrations.h"
+#include "ui/UiRegistrations.h"
 
 int register_all_uiLayer_extension(lua_State* L) {
     (void)L;

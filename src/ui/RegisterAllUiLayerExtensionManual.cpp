@@ -1,5 +1,5 @@
 // The hand-written methods of the UI-control classes. None is bound yet.
-#include "script/state/LuaRegistrations.h"
+#include "ui/UiRegistrations.h"
 
 int register_all_uiLayer_extension_manual(lua_State* L) {
     (void)L;

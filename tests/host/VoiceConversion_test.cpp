@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/MediaLua.h"
 #include "host/VoiceConversion.h"
 #include "platform/android/AndroidLog.h"
 #include "script/libs/NativeLibs.h"
@@ -321,6 +322,7 @@ TEST_F(VoiceConversion, ShortWriteFailsAndRemovesThePartialFile) {
 TEST(MediaModule, EncodesACopyAndPassesAmrThrough) {
     zvtest::LuaTestState lua;
     android::setLogEcho(false);
+    host::InstallLuaModules();
     luaopen_lua_extensions(lua.L());
     std::string pcm = tone(160 * 5, 7000);
     lua_pushlstring(lua.L(), pcm.data(), pcm.size());

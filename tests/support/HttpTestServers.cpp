@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -236,6 +237,15 @@ std::vector<std::string> NginxTestServer::accessLog() const {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+bool NginxTestServer::waitForAccessLine(const std::string& line, int timeoutMs) const {
+    for (int waited = 0;; waited += 10) {
+        std::vector<std::string> lines = accessLog();
+        if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+        if (waited >= timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
     const std::string& folder() const { return m_folder; }
     // The access-log lines so far.
     std::vector<std::string> accessLog() const;
+    // Whether the access log gets this exact line within the time: nginx writes a request's
+    // line after its response went out, so a client may look before it is there.
+    bool waitForAccessLine(const std::string& line, int timeoutMs = 3000) const;
 
 private:
     bool makeCertificates();

@@ -21,6 +21,10 @@ const char* keyText(lua_State* L, int index) {
     }
 }
 
+int raiseNoSuchMember(lua_State* L, int index) {
+    return luaL_error(L, "field or property %s does not exist", keyText(L, index));
+}
+
 bool nextLevel(lua_State* L) {
     if (!lua_getmetatable(L, -1)) {
         lua_pop(L, 1);
@@ -132,7 +136,7 @@ bool chainSet(lua_State* L, int self) {
 
 int missingMember(lua_State* L) {
     if (tolua_getflag(kToluaFlagStrict)) {
-        return luaL_error(L, "field or property %s does not exist", keyText(L, 2));
+        return raiseNoSuchMember(L, 2);
     }
     lua_pushnil(L);
     return 1;
@@ -261,7 +265,7 @@ int tolua_class_newindex(lua_State* L) {
         lua_settable(L, peer);
         return 0;
     }
-    return luaL_error(L, "field or property %s does not exist", keyText(L, 2));
+    return raiseNoSuchMember(L, 2);
 }
 
 int tolua_class_call(lua_State* L) {
@@ -300,7 +304,7 @@ int tolua_static_newindex(lua_State* L) {
         lua_call(L, 2, 0);
         return 0;
     }
-    return luaL_error(L, "field or property %s does not exist", keyText(L, 2));
+    return raiseNoSuchMember(L, 2);
 }
 
 int tolua_enum_index(lua_State* L) {

@@ -32,6 +32,14 @@ void setEvent(lua_State* L, int table, const char* key, lua_CFunction f) {
     rawsetField(L, table, key);
 }
 
+// The Lua form of an event, made for the table at `table`, or the C event f when the state
+// has no Lua events.
+void setFastEvent(lua_State* L, int table, const char* key, FastEvent kind, lua_CFunction f) {
+    table = absIndex(L, table);
+    if (!pushFastEvent(L, kind, table)) lua_pushcfunction(L, f);
+    rawsetField(L, table, key);
+}
+
 // Tags the table at `table` as one the runtime made and gives it its full name.
 void markAsOurs(lua_State* L, int table, const std::string& full) {
     table = absIndex(L, table);
@@ -157,7 +165,7 @@ int thisNewindex(lua_State* L) {
     lua_pushliteral(L, "set");
     lua_rawget(L, 1);
     if (!lua_isfunction(L, -1)) {
-        return luaL_error(L, "field or property %s does not exist", keyText(L, 2));
+        return raiseNoSuchMember(L, 2);
     }
     pushBaseKey(L);
     lua_rawget(L, 1);
@@ -214,8 +222,8 @@ int tolua_beginclass(lua_State* L, const char* name, int baseRef, int ref) {
     lua_pushinteger(L, ref);
     rawsetField(L, meta, ".ref");
     setEvent(L, meta, "__call", tolua_class_call);
-    setEvent(L, meta, "__index", tolua_class_index);
-    setEvent(L, meta, "__newindex", tolua_class_newindex);
+    setFastEvent(L, meta, "__index", FastEvent::ClassIndex, tolua_class_index);
+    setFastEvent(L, meta, "__newindex", FastEvent::ClassNewindex, tolua_class_newindex);
     return ref;
 }
 
@@ -244,8 +252,8 @@ void tolua_beginstaticclass(lua_State* L, const char* name) {
     int table = lua_gettop(L);
     recordLoaded(L, full, table);
     markAsOurs(L, table, full);
-    setEvent(L, table, "__index", tolua_static_index);
-    setEvent(L, table, "__newindex", tolua_static_newindex);
+    setFastEvent(L, table, "__index", FastEvent::StaticIndex, tolua_static_index);
+    setFastEvent(L, table, "__newindex", FastEvent::StaticNewindex, tolua_static_newindex);
 }
 
 void tolua_endstaticclass(lua_State* L) {
@@ -350,9 +358,11 @@ int tolua_getmetatableref(lua_State* L, int index) {
     return ref;
 }
 
-void tolua_setindex(lua_State* L) { setEvent(L, -1, "__index", tolua_class_index); }
+void tolua_setindex(lua_State* L) { setFastEvent(L, -1, "__index", FastEvent::ClassIndex, tolua_class_index); }
 
-void tolua_setnewindex(lua_State* L) { setEvent(L, -1, "__newindex", tolua_class_newindex); }
+void tolua_setnewindex(lua_State* L) {
+    setFastEvent(L, -1, "__newindex", FastEvent::ClassNewindex, tolua_class_newindex);
+}
 
 void tolua_regthis(lua_State* L, lua_CFunction get, lua_CFunction set) {
     int bound = lua_gettop(L);

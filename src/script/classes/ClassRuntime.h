@@ -94,7 +94,11 @@ void tolua_setnewindex(lua_State* L);
 // proxy[k] = v calls set(bound, k, v).
 void tolua_regthis(lua_State* L, lua_CFunction get, lua_CFunction set);
 
-// The events (exposed for bindings that install them themselves, and for tests).
+// The events (exposed for bindings that install them themselves, and for tests). Classes,
+// static classes and base tables made in a state opened by tolua_openlibs get Lua forms of
+// the index events instead (FastEvents.cpp), which the JIT compiles; those settle the common
+// lookups themselves and hand every other one to these C events. tolua_setindex and
+// tolua_setnewindex install the Lua forms too.
 int tolua_class_index(lua_State* L);
 int tolua_class_newindex(lua_State* L);
 int tolua_class_call(lua_State* L);

@@ -44,6 +44,7 @@ void tolua_newudata(lua_State* L, int32_t index) {
     // The registry as environment means "no peer".
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    notePeer(L, -1, 0);
 }
 
 int32_t tolua_rawnetobj(lua_State* L, int index) {

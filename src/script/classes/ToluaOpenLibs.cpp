@@ -48,7 +48,7 @@ void tolua_openpreload(lua_State* L) {
 void tolua_openvptr(lua_State* L) {
     lua_newtable(L);
     lua_pushliteral(L, "__index");
-    lua_pushcfunction(L, tolua_vptr_index);
+    if (!pushFastEvent(L, FastEvent::BaseIndex, -2)) lua_pushcfunction(L, tolua_vptr_index);
     lua_rawset(L, -3);
     lua_pushliteral(L, "__newindex");
     lua_pushcfunction(L, tolua_vptr_newindex);
@@ -65,6 +65,9 @@ void tolua_openlibs(lua_State* L) {
     tolua_openpreload(L);
     tolua_openubox(L);
     tolua_openfixedmap(L);
+    // Before anything that installs events: classes, static classes and base tables take
+    // the Lua forms from here on.
+    openFastEvents(L);
     // The `tolua` table below picks up the 64-bit constructors from slots 20 and 27.
     tolua_openint64(L);
     tolua_openuint64(L);

@@ -58,12 +58,14 @@ int tl_setpeer(lua_State* L) {
     if (lua_isnoneornil(L, 2)) {
         lua_pushvalue(L, LUA_REGISTRYINDEX);
         lua_setfenv(L, 1);
+        notePeer(L, 1, 0);
         return 0;
     }
     // An environment must be a table; anything else would corrupt the userdata.
     luaL_checktype(L, 2, LUA_TTABLE);
     lua_pushvalue(L, 2);
     lua_setfenv(L, 1);
+    notePeer(L, 1, 2);
     lua_pushliteral(L, "base");
     lua_newtable(L);
     pushBaseKey(L);

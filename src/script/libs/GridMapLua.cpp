@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "script/values/ValueTypes.h"
 #include "script/libs/GridMap.h"
@@ -80,14 +81,14 @@ int lgridmap_load(lua_State* L) {
     s.release();
     gridmap::LoadStatus status = s.map.load(bytes, size);
     if (status != gridmap::LoadStatus::Ok) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "gridmap: map of %zu bytes refused: %s", size,
+        android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "gridmap: map of %zu bytes refused: %s", size,
                           loadStatusText(status));
         return luaL_error(L, "ferror in function 'lgridmap_load'.");
     }
     if (s.map.wantsPathFinder()) {
         s.finder.reset(new (std::nothrow) GridPathFinder());
         if (!s.finder || !s.finder->reset(s.map)) {
-            android::logPrint(android::LOG_ERROR, "Zorvane", "gridmap: no memory for a path finder of %d x %d cells",
+            android::logPrint(android::LOG_ERROR, kZorvaneLogTag, "gridmap: no memory for a path finder of %d x %d cells",
                               s.map.width(), s.map.height());
             s.release();
             return luaL_error(L, "ferror in function 'lgridmap_load'.");

@@ -110,6 +110,7 @@ GridPathFinder::HeapEntry GridPathFinder::pop() {
 
 bool GridPathFinder::search(int64_t sx, int64_t sz, int64_t tx, int64_t tz, std::vector<PathTurn>* turns) {
     turns->clear();
+    expanded_ = 0;
     if (!nodes_ || sx < 0 || sx >= width_ || sz < 0 || sz >= height_ || tx < 0 || tx >= width_ || tz < 0 ||
         tz >= height_)
         return false;
@@ -128,6 +129,7 @@ bool GridPathFinder::search(int64_t sx, int64_t sz, int64_t tx, int64_t tz, std:
     touch(start).stamp |= kClosed;
     int32_t current = start;
     for (;;) {
+        ++expanded_;
         const Node& cur = nodes_[current];
         const uint8_t curCode = static_cast<uint8_t>(cur.stamp & kCodeMask);
         const int64_t curG = cur.g;

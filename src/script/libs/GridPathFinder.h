@@ -51,6 +51,9 @@ public:
     // Searches from the start cell to the target cell (both inside the grid, unblocked
     // and distinct) and fills `turns` from start to target; false when no path exists.
     bool search(int64_t sx, int64_t sz, int64_t tx, int64_t tz, std::vector<PathTurn>* turns);
+    // The nodes the last search expanded (its start included): what a search costs, whatever
+    // the machine.
+    uint32_t expandedCount() const { return expanded_; }
 
 private:
     // 16 bytes, so that big grids stay cache friendly. `stamp` holds the search
@@ -84,6 +87,7 @@ private:
     int32_t width_ = 0, height_ = 0, stride_ = 0;
     size_t padded_ = 0;
     uint32_t generation_ = 0;
+    uint32_t expanded_ = 0;
     std::vector<HeapEntry> heap_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "bindings/TbxObjectPush.h"
+#include "script/registry/TbxObjectPush.h"
 #include "platform/engine2d/base/DebugLog.h"
 #include "platform/engine2d/base/Ref.h"
 #include "script/registry/LuaTypeMaps.h"

@@ -2,19 +2,14 @@
 #include "script/state/LuaStackSetup.h"
 
 #include "platform/engine2d/base/DebugLog.h"
-#include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/script/LuaJavaBridge.h"
 #include "platform/engine2d/base/Ref.h"
-#include "platform/engine2d/script/ScriptHandlerManager.h"
+#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/script/ScriptStack.h"
 #include "platform/runtime/core/Object.h"
 #include "script/classes/ClassRuntime.h"
-#include "script/state/LuaOpeners.h"
-#include "script/state/LuaRegistrations.h"
 #include "script/registry/LuaTypeMaps.h"
 #include "script/registry/ToluaFix.h"
-#include "script/values/ValueTypes.h"
-#include "script/libs/NativeLibs.h"
+#include "script/state/LuaRegistrationSteps.h"
 #include "storage/http/HttpTask.h"
 
 namespace {
@@ -25,19 +20,6 @@ lua_State* s_mapsOwner = nullptr;
 
 void stepDone(int step, lua_State* L) {
     if (s_observer) s_observer(step, L);
-}
-
-// Runs one opener or registration protected, so a Lua error raised there (LuaBitOp's
-// self-test, a registration out of memory) is logged instead of aborting the process.
-// Registrations get the globals table as their one argument: it is on top of their stack.
-void runProtected(lua_State* L, lua_CFunction f, const char* name, bool withGlobals) {
-    lua_pushcfunction(L, f);
-    if (withGlobals) lua_pushvalue(L, LUA_GLOBALSINDEX);
-    if (lua_pcall(L, withGlobals ? 1 : 0, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        e2d::log("[LUA ERROR] %s: %s", name, message ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
 }
 
 // Puts the searcher at package.loaders[2], moving the entries from 2 on up by one, so the
@@ -116,29 +98,9 @@ bool initLuaStack(e2d::ScriptStack* stack) {
     g_luaType->clear();
     stepDone(6, L);
 
-    static const struct {
-        lua_CFunction f;
-        const char* name;
-        bool withGlobals;
-    } steps[] = {
-        {register_all_uiLayer, "register_all_uiLayer", true},                                     // 7
-        {register_all_ui2d, "register_all_ui2d", true},                                           // 8
-        {register_all_ui2d_manual, "register_all_ui2d_manual", true},                             // 9
-        {register_all_tbx, "register_all_tbx", true},                                             // 10
-        {register_all_uiLayer_extension, "register_all_uiLayer_extension", true},                 // 11
-        {register_all_uiLayer_manual, "register_all_uiLayer_manual", true},                       // 12
-        {register_all_uiLayer_extension_manual, "register_all_uiLayer_extension_manual", true},   // 13
-        {luaopen_bit_custom, "luaopen_bit_custom", false},                                        // 14
-        {luaopen_md5, "luaopen_md5", false},                                                      // 15
-        {[](lua_State* S) { toluaopen_opentolualibs(S); return 0; }, "toluaopen_opentolualibs", false},  // 16
-        {luaopen_lua_extensions, "luaopen_lua_extensions", false},                                // 17
-        {e2d::LuaJavaBridge::luaopen_javabridge, "luaopen_javabridge", false},                    // 18
-        {e2d::ScriptHandlerManager::luaopen_script_handler_manager, "luaopen_script_handler_manager", false},  // 19
-    };
-    int step = 7;
-    for (const auto& s : steps) {
-        runProtected(L, s.f, s.name, s.withGlobals);
-        stepDone(step++, L);
+    for (int step = kFirstLuaRegistrationStep; step <= kLastLuaRegistrationStep; ++step) {
+        runLuaRegistrationStep(L, step);
+        stepDone(step, L);
     }
 
     addLuaLoader(L, uilayer_lua_loader);

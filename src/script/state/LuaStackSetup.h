@@ -27,9 +27,10 @@ void installLuaStackHooks();
 //   9 register_all_ui2d_manual              20 uilayer_lua_loader at package.loaders[2]
 //  10 register_all_tbx                      21 print = log when the director's log level > 0
 //  11 register_all_uiLayer_extension
-// Steps 7 to 19 run protected: an error there is logged and the set-up goes on. Once all
-// are done the class runtime's setpeer / getpeer go back into `tolua` (tolua++'s open
-// replaces them). True unless no state could be made.
+// Steps 7 to 19 walk the table of script/state/LuaRegistrationSteps.h, which the subsystems
+// above the script runtime fill; each registration runs protected: an error there is logged
+// and the set-up goes on. Once all are done the class runtime's setpeer / getpeer go back into
+// `tolua` (tolua++'s open replaces them). True unless no state could be made.
 bool initLuaStack(e2d::ScriptStack* stack);
 // The stack is closing its state: the registry forgets it and, when initLuaStack built it,
 // both type maps are freed.

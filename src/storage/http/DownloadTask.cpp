@@ -56,12 +56,8 @@ bool DownloadTask::Do() {
     }
 
     bool ok = wrapper.SendRequest(m_url.c_str(), std::map<std::string, std::string>(), nullptr, &m_bytes);
-    if (!ok) {
-        e2d::log("Failed to send http request to %s, error: %s\n", m_url.c_str(), wrapper.GetErrorText().c_str());
-    } else if (toFile && !wrapper.Flush()) {
-        e2d::log("Failed to send http request to %s, error: %s\n", m_url.c_str(), wrapper.GetErrorText().c_str());
-        ok = false;
-    }
+    if (ok && toFile && !wrapper.Flush()) ok = false;
+    if (!ok) logHttpRequestFailure(m_url, wrapper.GetErrorText());
     m_wrapper = nullptr;
     reportLastProgress();
 

@@ -44,11 +44,8 @@ public:
     // KiB per second, 0 for none. The running transfer takes a new value at its next
     // progress report.
     void SetSpeedLimit(int kibPerSecond) { m_speedLimit.store(kibPerSecond); }
-    int GetSpeedLimit() const { return m_speedLimit.load(); }
     int GetDownloadId() const { return m_downloadId; }
     void SetDownloadId(int id) { m_downloadId = id; }
-    const std::string& GetUrl() const { return m_url; }
-    const std::string& GetTargetPath() const { return m_targetPath; }
 
 private:
     static int onProgress(void* self, int64_t received, int64_t total);

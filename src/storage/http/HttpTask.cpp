@@ -52,12 +52,11 @@ bool HttpTask::Do() {
     }
     if (!filesAdded) {
         // A post without one of its files would look complete to the server.
-        e2d::log("Failed to send http request to %s, error: %s\n", m_url.c_str(), "a file part cannot be read");
+        logHttpRequestFailure(m_url, "a file part cannot be read");
         return false;
     }
     m_result = wrapper.SendRequest(m_url.c_str(), plain, nullptr, &m_response);
-    if (!m_result)
-        e2d::log("Failed to send http request to %s, error: %s\n", m_url.c_str(), wrapper.GetErrorText().c_str());
+    if (!m_result) logHttpRequestFailure(m_url, wrapper.GetErrorText());
     return m_result;
 }
 

@@ -33,7 +33,6 @@ public:
     // Any thread: the running post ends at its next progress report and fails.
     void Cancel() override { m_cancelled.store(true); }
 
-    int GetLuaHandler() const { return m_luaHandler; }
 
 private:
     std::string m_url;

@@ -48,6 +48,10 @@ bool turnsVerificationOff(int option, long long value) {
 
 }  // namespace
 
+void logHttpRequestFailure(const std::string& url, const std::string& error) {
+    e2d::log("Failed to send http request to %s, error: %s\n", url.c_str(), error.c_str());
+}
+
 LibcurlWrapper::LibcurlWrapper() { m_errorBuffer[0] = '\0'; }
 
 LibcurlWrapper::~LibcurlWrapper() {
@@ -161,7 +165,7 @@ bool LibcurlWrapper::applyOption(int option, const std::string& value) {
     return true;
 }
 
-bool LibcurlWrapper::AddFile(const char* path, const char* fieldName) {
+bool LibcurlWrapper::AddFile(const char* path, const char* fieldName, const char* contentType) {
     if (!m_initialised) return false;
     e2d::log("Adding %s to form upload.", path ? path : "");
     if (!path || !fieldName) return false;
@@ -173,7 +177,7 @@ bool LibcurlWrapper::AddFile(const char* path, const char* fieldName) {
     }
     m_formHasParts = true;
     curl_mime_name(part, fieldName);
-    curl_mime_type(part, "application/octet-stream");
+    curl_mime_type(part, contentType ? contentType : "application/octet-stream");
     CURLcode code = curl_mime_filedata(part, path);
     if (code != CURLE_OK) {
         // The next request fails before anything is sent, rather than going out without the file.
@@ -259,7 +263,7 @@ bool LibcurlWrapper::SendRequest(const char* url, const std::map<std::string, st
         return false;
     }
     long status = GetResponseCode();
-    if (status != 200 && status != 206) {
+    if (!m_anyStatus && status != 200 && status != 206) {
         char text[64];
         std::snprintf(text, sizeof text, "HTTP response code %ld", status);
         m_errorText = text;
@@ -275,6 +279,7 @@ std::size_t LibcurlWrapper::_onWrite(char* data, std::size_t size, std::size_t c
     try {
         if (wrapper->m_responseText) {
             wrapper->m_responseText->append(data, n);
+            if (wrapper->m_textFunc) wrapper->m_textFunc(*wrapper->m_responseText, wrapper->m_textUser);
         } else if (wrapper->m_bytes) {
             std::vector<unsigned char>& buffer = *wrapper->m_bytes;
             buffer.insert(buffer.end(), reinterpret_cast<unsigned char*>(data), reinterpret_cast<unsigned char*>(data) + n);
@@ -346,6 +351,11 @@ void LibcurlWrapper::setWriteFunc(WriteFunc func, int64_t resumeOffset, void* us
 void LibcurlWrapper::setProgressFunc(ProgressFunc func, void* user) {
     m_progressFunc = func;
     m_progressUser = user;
+}
+
+void LibcurlWrapper::setTextFunc(TextFunc func, void* user) {
+    m_textFunc = func;
+    m_textUser = user;
 }
 
 void LibcurlWrapper::setSpeedLimit(int kibPerSecond) {

@@ -21,12 +21,17 @@ typedef void CURL;
 struct curl_slist;
 struct curl_mime;
 
+// The one log line of a failed transfer: "Failed to send http request to %s, error: %s\n".
+void logHttpRequestFailure(const std::string& url, const std::string& error);
+
 class LibcurlWrapper {
 public:
     // Takes a piece of the body; false fails the transfer (a write error on the target).
     typedef bool (*WriteFunc)(const unsigned char* data, std::size_t size, void* user);
     // (user, received, total) in bytes of this response; a non-zero result aborts.
     typedef int (*ProgressFunc)(void* user, int64_t received, int64_t total);
+    // The whole response text received so far, after each piece of it.
+    typedef void (*TextFunc)(const std::string& textSoFar, void* user);
 
     // The byte buffer goes to the write function once it holds more than this.
     static constexpr std::size_t kWriteThreshold = 0x7FFFFF;
@@ -48,13 +53,15 @@ public:
     // on worker threads must not raise them). With connectMs > 0 the connect and total
     // time-outs are set and connections are not reused. TLS peer and host verification stay on.
     virtual bool Init(int connectMs, int totalMs);
-    // Adds the file as a form part named `fieldName` (type "application/octet-stream").
-    // False when not initialised or the file cannot be read.
-    virtual bool AddFile(const char* path, const char* fieldName);
+    // Adds the file as a form part named `fieldName` of the content type. False when not
+    // initialised or the file cannot be read.
+    virtual bool AddFile(const char* path, const char* fieldName,
+                         const char* contentType = "application/octet-stream");
     // Performs the transfer: each field becomes a form part; with any part the request is a
     // form post, else a GET. The body goes to `responseText` when given, else to `bytes`
     // (else nowhere). True only when libcurl reports no error and the HTTP status is 200 or
-    // 206; otherwise the error text says why. The form and header list are released after.
+    // 206 (any status with setAnyStatus); otherwise the error text says why. The form and
+    // header list are released after.
     virtual bool SendRequest(const char* url, const std::map<std::string, std::string>& fields,
                              std::string* responseText, std::vector<unsigned char>* bytes);
 
@@ -72,6 +79,10 @@ public:
     void setWriteFunc(WriteFunc func, int64_t resumeOffset, void* user);
     // Turns progress reports on, and with them the stall guard.
     void setProgressFunc(ProgressFunc func, void* user);
+    // Called as the response text grows (a transfer into a response text only).
+    void setTextFunc(TextFunc func, void* user);
+    // The caller judges the HTTP status itself: a transfer without a libcurl error succeeds.
+    void setAnyStatus(bool anyStatus) { m_anyStatus = anyStatus; }
     // KiB per second; 0 or less for no limit. Also valid from inside the progress function,
     // where it changes the limit of the running transfer.
     void setSpeedLimit(int kibPerSecond);
@@ -87,7 +98,6 @@ public:
     // The HTTP status of the last response (0 before any); valid inside the write function.
     long GetResponseCode() const;
     const std::string& GetErrorText() const { return m_errorText; }
-    bool IsInitialised() const { return m_initialised; }
 
 private:
     static std::size_t _onWrite(char* data, std::size_t size, std::size_t count, void* self);
@@ -108,6 +118,9 @@ private:
     WriteFunc m_writeFunc = nullptr;
     void* m_writeUser = nullptr;
     bool m_writeFailed = false;
+    TextFunc m_textFunc = nullptr;
+    void* m_textUser = nullptr;
+    bool m_anyStatus = false;
     ProgressFunc m_progressFunc = nullptr;
     void* m_progressUser = nullptr;
     int64_t m_previousReceived = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "platform/runtime/files/PersistentManagerMutex.h"
 #include "base/FileNameHash.h"
@@ -20,7 +21,7 @@ namespace zp {
 
 namespace {
 
-const char kTag[] = "Zorvane";
+const char* const kTag = kZorvaneLogTag;
 constexpr uint32_t kScratchLimit = 0x100000;    // larger entries are read into a temporary buffer
 constexpr uint64_t kCompactRunLimit = 0x100000;  // compaction copies contiguous data in runs up to this
 constexpr uint64_t kMaxFileOffset = 0xFFFFFFFFull;

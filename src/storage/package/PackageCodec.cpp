@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/LogTag.h"
 #include "platform/android/AndroidLog.h"
 #include "storage/package/PackageFormat.h"
 
 namespace zp {
 
 namespace {
-const char kTag[] = "Zorvane";
+const char* const kTag = kZorvaneLogTag;
 
 bool decodeLz4(const unsigned char* src, uint32_t srcLength, unsigned char* dst, uint32_t dstLength) {
     if (srcLength > uint32_t(LZ4_MAX_INPUT_SIZE) || dstLength > uint32_t(INT_MAX)) return false;

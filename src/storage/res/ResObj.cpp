@@ -172,12 +172,6 @@ void ResObj::RemoveLoadedListner(unsigned requestId) {
     }
 }
 
-bool ResObj::HasLoadedListner(unsigned requestId) const {
-    for (const ResLoadedListener& r : m_loadedListeners)
-        if (r.requestId == requestId) return true;
-    return false;
-}
-
 void ResObj::CallLoadedListners() {
     // Users added while these are told form a new list of their own.
     std::vector<ResLoadedListener> listeners;

@@ -73,13 +73,11 @@ public:
 
     void AddLoadedListner(unsigned requestId, UiResourceProtocol* user);
     void RemoveLoadedListner(unsigned requestId);
-    bool HasLoadedListner(unsigned requestId) const;
     std::size_t GetLoadedListnerCount() const { return m_loadedListeners.size(); }
     void NotifyLoadFinish() { CallLoadedListners(); }
     void CallLoadedListners();
 
     unsigned GetDelayReleaseTime() const { return m_releaseDelay; }
-    void SetDelayReleaseTime(unsigned ms) { m_releaseDelay = ms; }
     unsigned GetReleaseTime() const { return m_releaseTime; }
 
     const char* GetName() const { return m_name.c_str(); }
@@ -88,9 +86,7 @@ public:
     int GetLoadState() const { return m_loadState; }
     void SetLoadState(int state) { m_loadState = state; }
     int GetSource() const { return m_source; }
-    int GetReleaseMode() const { return m_releaseMode; }
     void SetReleaseMode(int mode) { m_releaseMode = mode; }
-    unsigned GetAsyncRequestId() const { return m_asyncRequestId; }
     int GetPriority() const { return m_priority; }
     void SetPriority(int priority) { m_priority = priority; }
     int GetUserValue() const { return m_userValue; }
@@ -99,7 +95,6 @@ public:
     void SetUserFlag(bool flag) { m_userFlag = flag; }
     bool IsAsyncPresent() const { return m_asyncPresent; }
     void SetAsyncPresent(bool async) { m_asyncPresent = async; }
-    ResObjManager* GetManager() const { return m_manager; }
 
     ByteBuffer& GetData() { return m_data; }
     const ByteBuffer& GetData() const { return m_data; }

@@ -54,7 +54,6 @@ public:
     bool Reload(const char* name);
 
     unsigned GetDefaultReleaseDelay() const { return m_defaultReleaseDelay; }
-    void SetDefaultReleaseDelay(unsigned ms) { m_defaultReleaseDelay = ms; }
 
     // Called by objects whose last reference went.
     void QueueFastRelease(unsigned hash) { m_fastRelease.push_back(hash); }

@@ -15,10 +15,6 @@ const rt::ResourceManager::Entry* ResourceNameIndex::FindByHash(uint32_t hash) c
     return &(*m_Container)[*at];
 }
 
-const rt::ResourceManager::Entry* ResourceNameIndex::FindByName(const char* name) const {
-    return FindByHash(hashFileName(name));
-}
-
 const ResourceNameIndex* resourceNameIndexOf(const rt::ResourceManager& manager) {
     return dynamic_cast<const ResourceNameIndex*>(manager.GetContainerHooks());
 }

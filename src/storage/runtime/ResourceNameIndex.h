@@ -22,7 +22,6 @@ public:
 
     // The container entry whose name has this hash, or null.
     const rt::ResourceManager::Entry* FindByHash(uint32_t hash) const;
-    const rt::ResourceManager::Entry* FindByName(const char* name) const;
 
     const NameHashIndex<std::size_t>& GetIndex() const { return m_Index; }
 

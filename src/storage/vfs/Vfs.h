@@ -22,8 +22,9 @@ int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const c
 unsigned char* vfsReadFileData(VfsSearchPathTable* table, const char* name, size_t* sizeOut, bool addNul);
 
 // Empties a table: front count 0, back index 64, every slot cleared. Both tables start so
-// before any code runs; calling this again is only for a table no one is reading (mounted
-// packages are not closed).
+// before any code runs; the start-up calls it once per table all the same, since for the 3D
+// table it also installs the global package's resolver (zp::getGlobalPackage). Calling it
+// again is only for a table no one is reading (mounted packages are not closed).
 void vfsInit(VfsSearchPathTable* table);
 
 // The search step of vfsOpenStream: the stream record of the first slot that has the file,

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "storage/package/GlobalPackage.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 #include "storage/vfs/Vfs.h"
 #include "storage/vfs/VfsSlotPath.h"
+#include "storage/vfs/VfsSource.h"
 
 struct VfsChunkRecord {
     LZ4_streamDecode_t decoder;
@@ -30,18 +30,12 @@ uint64_t storedBound(uint64_t n) { return n + n / 64 + 64 + 12; }
 
 zp::Package* packageOf(const VfsReadStream* s) { return static_cast<zp::Package*>(s->handle); }
 
-// The first front slot of the 3D table, when it holds a package, is where a patch archive's
-// global entries go.
-zp::IPackage* resolveGlobalPackage() {
+}  // namespace
+
+zp::IPackage* vfsResolveGlobalPackage() {
     if (vfsTable3D.frontCount.load(std::memory_order_acquire) == 0) return nullptr;
     return vfsTable3D.slots[0].package;
 }
-
-struct GlobalPackageResolverInstall {
-    GlobalPackageResolverInstall() { zp::setGlobalPackageResolver(resolveGlobalPackage); }
-} g_installResolver;
-
-}  // namespace
 
 zp::Package* vfsOpenMountPackage(const char* path, bool readOnly) {
     zp::IPackage* p = nullptr;
@@ -219,4 +213,61 @@ void vfsEntryClose(VfsReadStream* stream) {
     delete stream->chunks;
     stream->chunks = nullptr;
     stream->handle = nullptr;
+}
+
+namespace {
+
+// A package archive's entries. The entry functions above take the package's mutex themselves.
+class PackageSource final : public VfsSource {
+public:
+    unsigned char* readFile(const VfsSlot& slot, const char* name, uint32_t* nameHash, std::size_t* sizeOut,
+                            bool addNul, bool*) const override {
+        return vfsPackageReadFile(slot.package, name, sizeOut, nameHash, addNul);
+    }
+    bool locate(const VfsSlot& slot, const char* name, uint32_t* nameHash, VfsReadStream* stream) const override {
+        return vfsPackageOpenEntry(slot.package, name, nameHash, stream);
+    }
+    int64_t size(VfsReadStream* stream) const override { return stream->size; }  // set at open
+    int64_t read(VfsReadStream* stream, void* buffer, std::size_t length) const override {
+        return vfsEntryRead(stream, buffer, length);
+    }
+    int64_t readAt(VfsReadStream* stream, int64_t offset, void* buffer, std::size_t length) const override {
+        return vfsEntryReadAt(stream, offset, buffer, length);
+    }
+    int readBlock(VfsReadStream* stream, uint32_t chunkIndex, void* buffer, int capacity) const override {
+        if (stream->kind != kVfsStreamEntryChunks) return 0;
+        return vfsEntryReadBlock(stream, chunkIndex, buffer, capacity);
+    }
+    // The standard meaning of whence, the target kept inside the entry.
+    int seek(VfsReadStream* stream, int64_t offset, int whence) const override {
+        int64_t from;
+        switch (whence) {
+            case SEEK_SET:
+                from = 0;
+                break;
+            case SEEK_CUR:
+                from = stream->position;
+                break;
+            case SEEK_END:
+                from = stream->size;
+                break;
+            default:
+                return -1;
+        }
+        int64_t target;
+        if (offset < 0)
+            target = offset < -from ? 0 : from + offset;
+        else
+            target = offset > stream->size - from ? stream->size : from + offset;
+        stream->position = target;
+        return 0;
+    }
+    void close(VfsReadStream* stream) const override { vfsEntryClose(stream); }
+};
+
+}  // namespace
+
+const VfsSource& vfsPackageSource() {
+    static const PackageSource source;
+    return source;
 }

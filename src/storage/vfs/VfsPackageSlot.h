@@ -7,8 +7,13 @@
 #include "storage/vfs/VfsReadStream.h"
 
 namespace zp {
+class IPackage;
 class Package;
 }
+
+// The global package: the first front slot of the 3D table when it holds a package, where a
+// patch archive's global entries go. vfsInit of the 3D table installs this as the resolver.
+zp::IPackage* vfsResolveGlobalPackage();
 
 // Opens the archive for a mount: read-only without names, or writable (created when the file
 // does not exist yet). None when it can be neither.

@@ -2,6 +2,7 @@
 
 #include "platform/android/AndroidLog.h"
 #include "base/FileNameHash.h"
+#include "storage/package/GlobalPackage.h"
 #include "storage/vfs/Vfs.h"
 #include "storage/vfs/VfsPackageSlot.h"
 #include "storage/vfs/VfsSlotPath.h"
@@ -17,6 +18,8 @@ void vfsInit(VfsSearchPathTable* table) {
     table->frontCount.store(0, std::memory_order_release);
     table->backIndex.store(kVfsSlotCount, std::memory_order_release);
     for (VfsSlot& s : table->slots) s = VfsSlot();
+    // The 3D table's first package is where patches put their global entries.
+    if (table == &vfsTable3D) zp::setGlobalPackageResolver(vfsResolveGlobalPackage);
 }
 
 int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const char* keyText, bool atBack,

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "base/FileNameHash.h"
+#include "base/LogTag.h"
 
-const char* const kVfsLogTag = "Zorvane";
+const char* const kVfsLogTag = kZorvaneLogTag;
 
 uint32_t (*vfsNameHashFunction)(const char* name) = hashFileName;
 
@@ -25,29 +26,36 @@ std::size_t hexText(uint32_t v, char* out) {
 
 }  // namespace
 
-bool vfsComposeSlotPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]) {
+bool vfsComposePlainPath(const VfsSlot& slot, const char* name, char (&out)[kVfsPathCapacity]) {
     std::size_t dirLen = std::strlen(slot.directory);
-    if (slot.flags & kVfsSlotKeyed) {
-        char hex[8];
-        std::size_t n = hexText(vfsSharedNameHash(name, nameHash) ^ slot.key, hex);
-        std::size_t head = n < 2 ? n : 2;  // a one-character text is its own folder
-        std::size_t total = dirLen + head + 1 + n;
-        if (total >= kVfsPathCapacity) return false;
-        char* p = out;
-        std::memcpy(p, slot.directory, dirLen);
-        p += dirLen;
-        std::memcpy(p, hex, head);
-        p += head;
-        *p++ = '/';
-        std::memcpy(p, hex, n);
-        p[n] = '\0';
-        return true;
-    }
     std::size_t nameLen = std::strlen(name);
     if (dirLen + nameLen >= kVfsPathCapacity) return false;
     std::memcpy(out, slot.directory, dirLen);
     std::memcpy(out + dirLen, name, nameLen + 1);
     return true;
+}
+
+bool vfsComposeKeyedPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]) {
+    std::size_t dirLen = std::strlen(slot.directory);
+    char hex[8];
+    std::size_t n = hexText(vfsSharedNameHash(name, nameHash) ^ slot.key, hex);
+    std::size_t head = n < 2 ? n : 2;  // a one-character text is its own folder
+    std::size_t total = dirLen + head + 1 + n;
+    if (total >= kVfsPathCapacity) return false;
+    char* p = out;
+    std::memcpy(p, slot.directory, dirLen);
+    p += dirLen;
+    std::memcpy(p, hex, head);
+    p += head;
+    *p++ = '/';
+    std::memcpy(p, hex, n);
+    p[n] = '\0';
+    return true;
+}
+
+bool vfsComposeSlotPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]) {
+    return (slot.flags & kVfsSlotKeyed) ? vfsComposeKeyedPath(slot, name, nameHash, out)
+                                        : vfsComposePlainPath(slot, name, out);
 }
 
 void vfsDescramble(unsigned char* data, std::size_t n, uint64_t fileOffset, uint32_t key) {

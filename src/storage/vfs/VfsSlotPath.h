@@ -5,11 +5,14 @@
 
 #include "storage/vfs/VfsSearchPathTable.h"
 
-// Composes the path of `name` in a directory slot into `out`. A keyed slot looks for the
-// hashed file name: the lower-case hex text without leading zeros of (name hash XOR slot key),
-// as directory + its first two characters + "/" + the whole text. *nameHash is the lookup's
-// one hash of the name: computed here when still 0, so every slot shares it.
-// False when the composed path would not fit: a shortened path would name another file.
+// Composes the path of `name` in a directory slot into `out`: directory + name in a plain
+// slot; in a keyed slot the hashed file name, the lower-case hex text without leading zeros of
+// (name hash XOR slot key), as directory + its first two characters + "/" + the whole text.
+// *nameHash is the lookup's one hash of the name: computed here when still 0, so every slot
+// shares it. False when the composed path would not fit: a shortened path would name another
+// file. vfsComposeSlotPath picks the form by the slot's keyed flag.
+bool vfsComposePlainPath(const VfsSlot& slot, const char* name, char (&out)[kVfsPathCapacity]);
+bool vfsComposeKeyedPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]);
 bool vfsComposeSlotPath(const VfsSlot& slot, const char* name, uint32_t* nameHash, char (&out)[kVfsPathCapacity]);
 
 // XORs the n bytes that lie at `fileOffset` of a keyed file with the key, byte (p mod 4) of

@@ -1,6 +1,7 @@
 // The preload table of the system's native modules.
 #include <gtest/gtest.h>
 
+#include "host/MediaLua.h"
 #include "script/libs/NativeLibs.h"
 #include "support/LuaTestState.h"
 
@@ -9,6 +10,7 @@ namespace {
 using zvtest::LuaTestState;
 
 TEST(LuaExtensions, PreloadEntriesInOrder) {
+    host::InstallLuaModules();  // "media" is the host's: it fills its place in the order
     LuaTestState lua;
     // Record the order of the stores through a proxy in place of package.preload.
     ASSERT_TRUE(lua.run(R"(

@@ -179,9 +179,8 @@ TEST_F(HttpDownloadTest, AFileOf1000BytesResumesFromByte1000) {
     ASSERT_TRUE(outcome.success);
     EXPECT_TRUE(testfiles::readFileText(target) == mib);
     EXPECT_TRUE(sameText(zvtest::md5sumOf(source), outcome.md5));
-    std::vector<std::string> log = nginx->accessLog();
-    EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
-                                   "GET /resume.bin 206 range=bytes=1000- bytes=" + std::to_string(mib.size() - 1000)));
+    EXPECT_TRUE(
+        nginx->waitForAccessLine("GET /resume.bin 206 range=bytes=1000- bytes=" + std::to_string(mib.size() - 1000)));
     // Progress counts this response's bytes.
     ASSERT_FALSE(outcome.progress.empty());
 }

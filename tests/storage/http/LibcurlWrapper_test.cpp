@@ -184,8 +184,7 @@ TEST_F(LibcurlWrapperTest, AResumeOffsetAsksForTheRangeFromThere) {
     ASSERT_TRUE(wrapper.Flush());
     EXPECT_EQ(206, wrapper.GetResponseCode());
     EXPECT_TRUE(pieces.bytes == small.substr(1000));
-    std::vector<std::string> log = nginx->accessLog();
-    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "GET /small.bin 206 range=bytes=1000- bytes=4000"));
+    EXPECT_TRUE(nginx->waitForAccessLine("GET /small.bin 206 range=bytes=1000- bytes=4000"));
 }
 
 TEST_F(LibcurlWrapperTest, HttpsVerifiesThePeerAgainstTheGivenCa) {

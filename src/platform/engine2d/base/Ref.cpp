@@ -1,6 +1,5 @@
 #include "platform/engine2d/base/Ref.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/engine2d/base/DebugLog.h"
@@ -53,11 +52,6 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> objects;
     objects.swap(impl()->objects);
     for (Ref* object : objects) object->release();
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-    const std::vector<Ref*>& v = impl()->objects;
-    return std::find(v.begin(), v.end(), object) != v.end();
 }
 
 unsigned AutoreleasePool::size() const { return static_cast<unsigned>(impl()->objects.size()); }

@@ -40,7 +40,6 @@ public:
     // Releases every object once, in the order they were added, and empties the pool. An
     // object autoreleased while the pool is being cleared waits for the next clear.
     void clear();
-    bool contains(const Ref* object) const;
     unsigned size() const;
 
 private:

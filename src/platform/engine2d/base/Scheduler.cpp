@@ -25,23 +25,10 @@ void Scheduler::unscheduleUpdate(void* target) {
     }
 }
 
-void Scheduler::unscheduleAll() {
-    if (!m_updating) {
-        m_entries.clear();
-        return;
-    }
-    for (Entry& e : m_entries) e.removed = true;
-}
-
 bool Scheduler::isScheduled(void* target) const {
     for (const Entry& e : m_entries)
         if (e.target == target && !e.removed) return true;
     return false;
-}
-
-void Scheduler::pauseTarget(void* target) {
-    for (Entry& e : m_entries)
-        if (e.target == target && !e.removed) e.paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {

@@ -22,16 +22,9 @@ public:
     // One callback per target: scheduling a target again replaces its callback and priority
     // (it then counts as registered anew).
     void schedulePerFrame(const UpdateCallback& callback, void* target, int priority, bool paused = false);
-    // Schedules `target->update(dt)`.
-    template <typename T>
-    void scheduleUpdate(T* target, int priority, bool paused = false) {
-        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
-    }
     // Safe to call from inside a callback (also for the running one).
     void unscheduleUpdate(void* target);
-    void unscheduleAll();
     bool isScheduled(void* target) const;
-    void pauseTarget(void* target);
     void resumeTarget(void* target);
 
     // One tick: every live, unpaused callback once. Callbacks scheduled during the tick run

@@ -27,6 +27,7 @@ namespace {
 std::mutex s_instanceMutex;
 std::atomic<unsigned> s_readCount{0};
 FileUtils* s_fileUtils = nullptr;
+FileUtils::Factory s_factory = nullptr;
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -39,6 +40,7 @@ bool isFileAt(const std::string& path) {
 }
 
 unsigned char* readPackageFile(const std::string& name, std::size_t* sizeOut) {
+    if (sizeOut) *sizeOut = 0;
     ApkFile* file = apkOpen(name.c_str());
     if (!file) {
         log("FileUtils: no \"%s\" in the application package", name.c_str());
@@ -77,8 +79,16 @@ std::string withSlash(const std::string& path) {
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);
-    if (!s_fileUtils) s_fileUtils = new FileUtils();
+    if (!s_fileUtils) {
+        s_fileUtils = s_factory ? s_factory() : new FileUtils();
+        if (s_fileUtils) s_fileUtils->init();
+    }
     return s_fileUtils;
+}
+
+void FileUtils::setFactory(Factory factory) {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    s_factory = factory;
 }
 
 void FileUtils::destroyInstance() {
@@ -138,9 +148,11 @@ std::string FileUtils::getWritablePath() const {
     return d.writablePath;
 }
 
+bool FileUtils::isFileExistInternal(const std::string& path) const { return isFileAt(path); }
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return std::string();
-    if (filename[0] == '/') return isRegularFile(filename) ? filename : std::string();
+    if (filename[0] == '/') return isFileExistInternal(filename) ? filename : std::string();
     std::vector<std::string> dirs;
     std::string root;
     {
@@ -150,7 +162,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     }
     for (const std::string& dir : dirs) {
         std::string candidate = (dir.empty() || dir[0] != '/' ? root + dir : dir) + filename;
-        if (isFileAt(candidate)) return candidate;
+        if (isFileExistInternal(candidate)) return candidate;
     }
     return std::string();
 }
@@ -158,17 +170,30 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     s_readCount.fetch_add(1);
-    if (!fullPath.empty() && fullPath[0] != '/') return readPackageFile(fullPath, sizeOut);
-    FILE* f = std::fopen(fullPath.c_str(), "rb");
+    return getInstance()->readFileBytesInternal(fullPath, sizeOut);
+}
+
+unsigned char* FileUtils::readFileBytesInternal(const std::string& fullPath, std::size_t* sizeOut) {
+    if (!fullPath.empty() && fullPath[0] != '/') return readPackageEntry(fullPath, sizeOut);
+    return readDiskFile(fullPath, sizeOut);
+}
+
+unsigned char* FileUtils::readPackageEntry(const std::string& name, std::size_t* sizeOut) {
+    return readPackageFile(name, sizeOut);
+}
+
+unsigned char* FileUtils::readDiskFile(const std::string& fullPath, std::size_t* sizeOut, const char* mode) {
+    if (sizeOut) *sizeOut = 0;
+    FILE* f = std::fopen(fullPath.c_str(), mode);
     if (!f) {
         log("FileUtils: cannot open \"%s\" (%s)", fullPath.c_str(), std::strerror(errno));
         return nullptr;
     }
     unsigned char* buffer = nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        std::size_t n = static_cast<std::size_t>(length);
+    // A directory opens too, and its "length" is no size: only a regular file is read.
+    struct stat st;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < SIZE_MAX) {
+        std::size_t n = static_cast<std::size_t>(st.st_size);
         buffer = static_cast<unsigned char*>(std::malloc(n + 1));
         if (buffer && std::fread(buffer, 1, n, f) == n) {
             buffer[n] = 0;
@@ -181,6 +206,22 @@ unsigned char* FileUtils::readFileBytes(const std::string& fullPath, std::size_t
     std::fclose(f);
     if (!buffer) log("FileUtils: cannot read \"%s\"", fullPath.c_str());
     return buffer;
+}
+
+Data FileUtils::getData(const std::string& fullPath, bool forString) {
+    Data data;
+    std::size_t size = 0;
+    unsigned char* bytes = readFileBytes(fullPath, &size);
+    // The buffer always ends in a zero byte, so the text form needs nothing more.
+    if (bytes) data.fastSet(bytes, size, forString ? size + 1 : size);
+    return data;
+}
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, std::size_t* size) {
+    if (size) *size = 0;
+    if (filename.empty() || !mode || !*mode) return nullptr;
+    if (filename[0] != '/') return readPackageEntry(filename, size);
+    return readDiskFile(filename, size, mode);
 }
 
 unsigned FileUtils::getReadCount() { return s_readCount.load(); }

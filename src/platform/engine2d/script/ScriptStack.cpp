@@ -57,7 +57,6 @@ int callProtected(lua_State* L, int numArgs) {
 }  // namespace
 
 void setScriptStackHooks(const ScriptStackHooks& hooks) { s_hooks = hooks; }
-const ScriptStackHooks& getScriptStackHooks() { return s_hooks; }
 
 ScriptStack* ScriptStack::create() {
     ScriptStack* stack = new ScriptStack();
@@ -91,23 +90,6 @@ void ScriptStack::pushInt(int value) {
 
 void ScriptStack::pushFloat(float value) {
     if (m_state) lua_pushnumber(m_state, value);
-}
-
-void ScriptStack::pushBoolean(bool value) {
-    if (m_state) lua_pushboolean(m_state, value ? 1 : 0);
-}
-
-void ScriptStack::pushString(const char* value) {
-    if (!m_state) return;
-    if (value) {
-        lua_pushstring(m_state, value);
-    } else {
-        lua_pushnil(m_state);
-    }
-}
-
-void ScriptStack::pushNil() {
-    if (m_state) lua_pushnil(m_state);
 }
 
 void ScriptStack::pushUiObject(Ref* object, const char* type) {

@@ -30,7 +30,6 @@ struct ScriptStackHooks {
     int (*pushObject)(lua_State* L, Ref* object, const char* type) = nullptr;
 };
 void setScriptStackHooks(const ScriptStackHooks& hooks);
-const ScriptStackHooks& getScriptStackHooks();
 
 class ScriptStack {
 public:
@@ -48,9 +47,6 @@ public:
 
     void pushInt(int value);
     void pushFloat(float value);
-    void pushBoolean(bool value);
-    void pushString(const char* value);  // null pushes nil
-    void pushNil();
     // Pushes a 2D object through the registry under the Lua type of its class (`type` when
     // its class has none); nil for a null object or without a registry.
     void pushUiObject(Ref* object, const char* type);

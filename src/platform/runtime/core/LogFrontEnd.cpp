@@ -37,17 +37,6 @@ void InstallLogHandler(LogHandlerFn handler, void* context) {
     s.handlers.push_back(Handler{handler, context});
 }
 
-void RemoveLogHandler(LogHandlerFn handler) {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    for (auto it = s.handlers.begin(); it != s.handlers.end(); ++it) {
-        if (it->fn == handler) {
-            s.handlers.erase(it);
-            return;
-        }
-    }
-}
-
 void SetLogHook(LogHookFn hook) { state().hook.store(hook); }
 LogHookFn GetLogHook() { return state().hook.load(); }
 void SetAndroidOutputEnabled(bool enabled) { state().androidOutput.store(enabled); }

@@ -24,7 +24,6 @@ typedef void (*ConsolePrintFn)(int kind, const char* format, va_list args);
 typedef void (*LongTextFn)(const char* text, int limit);
 
 void InstallLogHandler(LogHandlerFn handler, void* context);
-void RemoveLogHandler(LogHandlerFn handler);
 void SetLogHook(LogHookFn hook);
 LogHookFn GetLogHook();
 void SetAndroidOutputEnabled(bool enabled);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/android/AndroidLog.h"
+#include "platform/runtime/core/LogFrontEnd.h"
 
 namespace rt {
 
@@ -23,7 +23,7 @@ bool Thread::Run(EntryFunction entry, void* userData, int priority) {
             entry(userData);
         });
     } catch (const std::system_error& e) {
-        android::logPrint(android::LOG_ERROR, "Zorvane", "Thread: could not start a thread (%s)", e.what());
+        LogMessage(kLogError, "Thread: could not start a thread (%s)", e.what());  // through the console
         return false;
     }
     return true;

@@ -19,11 +19,6 @@ std::size_t PersistentManager::GetCacheSize() const {
     return m_CacheSize;
 }
 
-void PersistentManager::SetCacheSize(std::size_t cacheSize) {
-    RecursiveMutex::AutoLock lock(m_Mutex);
-    m_CacheSize = cacheSize;
-}
-
 void PersistentManager::SetSerializedFileOpener(SerializedFileOpener opener) {
     RecursiveMutex::AutoLock lock(m_Mutex);
     m_Opener = opener;

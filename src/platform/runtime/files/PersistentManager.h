@@ -56,7 +56,6 @@ public:
 
     RecursiveMutex& GetMutex() { return m_Mutex; }
     std::size_t GetCacheSize() const;
-    void SetCacheSize(std::size_t cacheSize);
 
     // Seams.
     void SetSerializedFileOpener(SerializedFileOpener opener);

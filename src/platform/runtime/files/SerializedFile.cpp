@@ -74,12 +74,6 @@ bool SerializedFile::ReadHeader() {
     return true;
 }
 
-std::vector<int64_t> SerializedFile::GetObjectIds() const {
-    std::vector<int64_t> ids;
-    for (const ObjectInfo& o : m_Objects) ids.push_back(o.localId);
-    return ids;
-}
-
 bool SerializedFile::ReadThroughBlocks(std::size_t position, std::size_t size, uint8_t* out) {
     const std::size_t blockSize = m_Reader->GetBlockSize();
     std::size_t done = 0;

@@ -60,7 +60,6 @@ public:
     bool HasHeader() const { return m_HasHeader; }
 
     std::size_t GetObjectCount() const { return m_Objects.size(); }
-    std::vector<int64_t> GetObjectIds() const;
     // Reads an object's bytes through the reader's blocks. False when the file has no such
     // object (quietly) or its bytes cannot be read (logged).
     bool ReadObject(int64_t localId, SerializedObject* out);

@@ -40,8 +40,9 @@ public:
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
-    // The renderer kind this device reports. Kinds 1 and 2 are devices whose scissor test
-    // cannot be trusted; the 2D layer emulates scissoring with the viewport on them.
+    // The renderer kind this device reports. Kinds 1 and 2 are devices that measure viewport
+    // rectangles from the top left of the target and whose scissor test cannot be trusted;
+    // the 2D layer emulates scissoring with the viewport on them.
     int GetRendererKind() const { return m_RendererKind; }
     void SetRendererKind(int kind) { m_RendererKind = kind; }
 
@@ -69,7 +70,8 @@ public:
     virtual void SetViewMatrix(const Matrix4x4f& m) = 0;
     virtual void SetProjectionMatrix(const Matrix4x4f& m) = 0;
 
-    // Rectangles in pixels of the render target, origin at its bottom left.
+    // Rectangles in pixels of the render target, origin at its bottom left (viewports on
+    // renderer kinds 1 and 2: at its top left).
     virtual void SetViewport(const RectInt& rect) = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;  // also switches the scissor test on
     virtual void DisableScissor() = 0;

@@ -63,6 +63,15 @@ TEST_F(FileUtilsPackageTest, SearchPathsUnderTheRoot) {
     EXPECT_EQ("on disk", readText(files->fullPathForFilename("a.txt")));
 }
 
+TEST_F(FileUtilsPackageTest, ADirectoryIsReadAsNoFile) {
+    // It opens for reading, but its length is no size to allocate.
+    EXPECT_EQ("<none>", readText(dir.path()));
+    EXPECT_EQ("", files->fullPathForFilename(dir.path()));
+    std::size_t size = 7;
+    EXPECT_EQ(nullptr, files->getFileData(dir.path(), "rb", &size));
+    EXPECT_EQ(0u, size);
+}
+
 TEST_F(FileUtilsPackageTest, WritablePathEndsWithASlash) {
     EXPECT_EQ("", files->getWritablePath());
     files->setWritablePath("/data/files");

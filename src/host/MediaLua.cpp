@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "host/MediaLua.h"
 #include "host/VoiceConversion.h"
 #include "script/libs/NativeLibs.h"
 
@@ -46,3 +47,9 @@ int luaopen_media(lua_State* L) {
     }
     return 1;
 }
+
+namespace host {
+
+void InstallLuaModules() { setLuaPreloadOpener("media", luaopen_media); }
+
+}  // namespace host

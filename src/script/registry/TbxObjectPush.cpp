@@ -1,4 +1,4 @@
-#include "bindings/TbxObjectPush.h"
+#include "script/registry/TbxObjectPush.h"
 
 #include "platform/runtime/core/Object.h"
 #include "script/registry/LuaTypeMaps.h"

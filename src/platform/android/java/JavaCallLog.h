@@ -1,0 +1,40 @@
+#pragma once
+// The calls the Java side's fakes receive, as "name(arg, arg)" texts in order, and helpers to
+// write a fake Java method that records its call and answers. Any thread.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/android/jni/FakeJavaVM.h"
+
+namespace javaside {
+
+class JavaCallLog {
+public:
+    void add(const std::string& call);
+    std::vector<std::string> calls() const;
+    // Calls of one method (the text before its '(').
+    int count(const std::string& method) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+// One argument as the log writes it: strings as their text ("null" for none), booleans as
+// true/false, numbers in their shortest form.
+std::string formatArgument(fakejvm::FakeJavaVM& vm, char kind, const jvalue& value);
+
+// A body that records "name(args)" and then answers with `answer` (zero when none).
+fakejvm::MethodBody recordingBody(fakejvm::FakeJavaVM& vm, JavaCallLog& log, const std::string& name,
+                                  const std::string& signature,
+                                  std::function<jvalue(JNIEnv* env, const jvalue* args)> answer = nullptr);
+
+jvalue booleanValue(bool b);
+jvalue intValue(jint i);
+jvalue floatValue(jfloat f);
+jvalue objectValue(jobject o);
+
+}  // namespace javaside

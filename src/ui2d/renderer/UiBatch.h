@@ -1,0 +1,50 @@
+#pragma once
+// Batching of a frame's flattened 2D instructions into runtime meshes. Consecutive draws that
+// agree on material, textures, draw flags and property-block content form one run and become
+// one sub-mesh; each state instruction is a run of its own and gets an empty sub-mesh slot.
+// Runs fill batch outputs of at most 65535 vertices, one mesh each. Vertices are transformed
+// on the processor, so draws with different transforms still batch.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "ui2d/renderer/UIInstruction.h"
+
+namespace rt {
+class Mesh;
+class MaterialPropertyBlock;
+}  // namespace rt
+
+// Most vertices one output (one mesh of 16-bit indices) holds.
+enum : int { kMaxBatchVertices = 65535 };
+
+struct BatchInstructions {
+    int32_t vertexTotal = 0;
+    int32_t indexTotal = 0;
+    const UIInstruction* first = nullptr;
+    int32_t count = 0;
+    uint8_t isDraw = 0;
+};
+
+struct BatchOutput {
+    std::vector<rt::MaterialPropertyBlock*> blocks;  // per run; null where a run needs none
+    rt::Mesh* mesh = nullptr;                        // "BatchedMesh", made on first use
+    std::vector<const UIInstruction*> runFirst;      // first instruction of each run
+    int runCount = 0;
+};
+
+typedef std::map<unsigned, BatchOutput> BatchOutputMap;
+
+// The run starting at `first` (before `last`); returns the instruction after it.
+const UIInstruction* PrepareBatchData(const UIInstruction* first, const UIInstruction* last, BatchInstructions& run);
+// Every run of [first, last), in order.
+void PrepareBatches(const UIInstruction* first, const UIInstruction* last, std::vector<BatchInstructions>& runs);
+// Clears the outputs, then builds them from `count` instructions. The instructions must stay
+// where they are until the outputs are cleared again.
+void CreateBatchOutput(const UIInstruction* list, int count, BatchOutputMap& outputs,
+                       std::vector<rt::MaterialPropertyBlock*>& freeBlocks);
+// Builds one output's mesh from `runCount` runs.
+void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, int runCount,
+                           std::vector<rt::MaterialPropertyBlock*>& freeBlocks);
+// Empties every output: meshes cleared, pooled blocks back to the free pool, runs dropped.
+void DestroyBatchOutput(BatchOutputMap& outputs, std::vector<rt::MaterialPropertyBlock*>& freeBlocks);
