@@ -149,19 +149,21 @@ bool Package::openArchive(bool readNames) {
 }
 
 bool Package::liveEntriesInside(const char* what) const {
-    // The data of every live entry must lie in the file (and below 4 GiB, where offsets
-    // end): placement and the table position of a flush are taken from these ranges, so one
-    // that lies would make the next flush write far past the end or fail for good.
+    // The data of every live entry must lie in the data area: after the header, which every
+    // flush rewrites, and inside the file (and below 4 GiB, where offsets end). Placement and
+    // the table position of a flush are taken from these ranges, so one that lies would make
+    // the next flush write far past the end, fail for good, or change that entry's bytes.
     const uint64_t end = std::min<uint64_t>(m_fileLength, kMaxFileOffset);
     uint32_t count = entryCount();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t packed = field(i, kEntryPackedSize);
         if (!isLive(i) || packed == 0) continue;
         uint64_t begin = field(i, kEntryDataOffset);
-        if (begin + packed > end) {
+        if (begin < kHeaderSize || begin + packed > end) {
             android::logPrint(android::LOG_ERROR, kTag,
-                              "package: %s: entry %u claims %u bytes at %llu, outside the file of %llu bytes", what, i,
-                              packed, static_cast<unsigned long long>(begin),
+                              "package: %s: entry %u claims %u bytes at %llu, outside the file's data area of %llu "
+                              "bytes",
+                              what, i, packed, static_cast<unsigned long long>(begin),
                               static_cast<unsigned long long>(m_fileLength));
             return false;
         }

@@ -1,4 +1,4 @@
-// What an archive claims against what it holds: live entries outside the file, an entry
+// What an archive claims against what it holds: live entries outside the file's data area, an entry
 // size no layout needs, sizes that would be allocated before anything checks them, zlib
 // streams that inflate to another length than claimed, backups whose tables the archive
 // does not hold, and the memory a chunked read holds beside its result.
@@ -86,6 +86,10 @@ TEST(PackageClaims, OpenRefusesALiveEntryOutsideTheFile) {
              putEntryField(f, l, 0, zp::kEntryPackedSize, 0x200u);
          },
          false},
+        {"data over the header, which every flush rewrites",
+         [](Bytes* f, const FixtureLayout& l) { putEntryField(f, l, 0, zp::kEntryDataOffset, 60); }, false},
+        {"data right after the header",
+         [](Bytes* f, const FixtureLayout& l) { putEntryField(f, l, 0, zp::kEntryDataOffset, 64); }, true},
         {"deleted entry outside the file",
          [](Bytes* f, const FixtureLayout& l) {
              putEntryField(f, l, 0, zp::kEntryDataOffset, 0xFFFFFF00u);
