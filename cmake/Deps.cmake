@@ -74,12 +74,20 @@ find_path(ZV_AMRNB_INCLUDE interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
 zv_find_lib(ZV_AMRNB_LIB opencore-amrnb)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# ASTC images the graphics device cannot take are decoded on the processor.
+find_path(ZV_ASTCENC_INCLUDE astcenc.h REQUIRED)
+zv_find_lib(ZV_ASTCENC_LIB astcenc)
 
 # OpenGL ES and EGL (Mesa's software renderer headless on the build machine).
 find_path(ZV_EGL_INCLUDE EGL/egl.h REQUIRED)
 find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
 zv_find_lib(ZV_EGL_LIB EGL)
 zv_find_lib(ZV_GLES_LIB GLESv2)
+
+# Navigation meshes: building (Recast) and queries (Detour).
+find_path(ZV_RECAST_INCLUDE DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+zv_find_lib(ZV_RECAST_LIB Recast)
+zv_find_lib(ZV_DETOUR_LIB Detour)
 
 # One interface target per package, named on the lines of cmake/Targets.cmake that use it.
 function(zv_package name)
@@ -103,7 +111,9 @@ zv_package(dep_tinyxml2 INCLUDE ${ZV_TINYXML2_INCLUDE} LINK ${ZV_TINYXML2_LIB})
 zv_package(dep_amrnb INCLUDE ${ZV_AMRNB_INCLUDE} LINK ${ZV_AMRNB_LIB})
 zv_package(dep_png LINK PNG::PNG)
 zv_package(dep_jpeg LINK JPEG::JPEG)
+zv_package(dep_astcenc INCLUDE ${ZV_ASTCENC_INCLUDE} LINK ${ZV_ASTCENC_LIB})
 zv_package(dep_gles INCLUDE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE} LINK ${ZV_EGL_LIB} ${ZV_GLES_LIB})
+zv_package(dep_recast INCLUDE ${ZV_RECAST_INCLUDE} LINK ${ZV_RECAST_LIB} ${ZV_DETOUR_LIB})
 
 # Tests and benchmarks: looked for only when they are built.
 if(ZV_BUILD_TESTS)

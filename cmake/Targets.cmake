@@ -19,8 +19,8 @@ include(cmake/Layers.cmake)
 zv_library(android     platform/android   PACKAGES dep_minizip)
 zv_library(crash       platform/crash     USES android)
 zv_library(physics     platform/physics)
-zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads dep_gles)
-zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg)
+zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads dep_gles dep_recast)
+zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg dep_astcenc)
 
 zv_library(base        base         USES android)
 zv_library(storage     storage      USES base engine2d runtime android PACKAGES dep_zlib dep_lz4 dep_curl dep_threads)
@@ -31,7 +31,7 @@ zv_library(bindings    bindings     USES host ui2d script storage base engine2d 
 zv_library(runtime_ext runtime_ext  USES bindings script storage base runtime android physics)
 zv_library(ui          ui           USES bindings ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml)
 zv_library(effects     effects      USES ui bindings ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml dep_tinyxml2)
-zv_library(library     library      USES effects ui runtime_ext bindings host)
+zv_library(library     library      USES effects ui runtime_ext bindings host storage)
 
 zv_check_layers()
 

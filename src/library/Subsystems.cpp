@@ -2,9 +2,11 @@
 
 #include "bindings/BindingsRegistrations.h"
 #include "host/MediaLua.h"
+#include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
 
 void installSubsystems() {
+    UiFileUtils::installEngineFileRoute();
     host::InstallLuaModules();
     installBindingsRegistrations();
     installUiRegistrations();

@@ -74,6 +74,14 @@ e2d::Data UiFileUtils::getFileDataFromFileSytem(const char* name, bool addNul) {
     return data;
 }
 
+namespace {
+unsigned char* readThroughResService(const char* name, std::size_t* sizeOut) {
+    return ResService::getFileDataFromFileSytem(name, sizeOut, false);
+}
+}  // namespace
+
+void UiFileUtils::installEngineFileRoute() { e2d::FileUtils::setFileDataReader(readThroughResService); }
+
 bool UiFileUtils::createDirectory(const std::string& path) {
     if (path.empty()) return false;
     std::size_t pos = path[0] == '/' ? 1 : 0;

@@ -25,6 +25,9 @@ public:
     // buffer that owns it; an empty buffer when neither the 2D search table nor the file
     // utilities' own search has it.
     static e2d::Data getFileDataFromFileSytem(const char* name, bool addNul);
+    // Sends the 2D engine's own whole-file reads (images, on any thread) through
+    // getFileDataFromFileSytem. Installed with the subsystems.
+    static void installEngineFileRoute();
 
     // Creates the directory and every missing parent, level by level from the top: an
     // existing directory stays, an existing file in the way fails.

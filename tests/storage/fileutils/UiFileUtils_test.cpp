@@ -12,6 +12,7 @@
 #include "platform/android/AndroidLog.h"
 #include "platform/android/ApkReader.h"
 #include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/textures/Image.h"
 #include "platform/runtime/files/FileLayer.h"
 #include "storage/vfs/Vfs.h"
 #include "support/VfsFixtures.h"
@@ -169,6 +170,22 @@ TEST_F(UiFileUtilsTest, WholeFileReadsSeeThe2DSearchTableFirst) {
     EXPECT_EQ("only here", textOf(b));
     EXPECT_EQ(0, b.getBytes()[b.getSize()]);  // the terminator after the counted bytes
     EXPECT_TRUE(UiFileUtils::getFileDataFromFileSytem("missing.txt", true).isNull());
+    vfsInit(&vfsTable2D);
+}
+
+TEST_F(UiFileUtilsTest, TheEngineRouteSendsImageReadsThroughTheTable) {
+    // A 1x1 grey TGA, only in a folder mounted in the 2D search table.
+    const std::vector<unsigned char> tga = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20, 42};
+    ASSERT_TRUE(writeFileBytes(dir / "mounted/ui/dot.tga", tga));
+    vfsInit(&vfsTable2D);
+    ASSERT_EQ(1, vfsMount(&vfsTable2D, (dir / "mounted/").c_str(), true, "", false, false));
+    e2d::Image* image = new e2d::Image();
+    EXPECT_FALSE(image->initWithImageFileThreadSafe("ui/dot.tga"));  // the engine's own search misses it
+    UiFileUtils::installEngineFileRoute();
+    EXPECT_TRUE(image->initWithImageFileThreadSafe("ui/dot.tga"));
+    e2d::FileUtils::setFileDataReader(nullptr);
+    EXPECT_EQ(42, image->getData()[0]);
+    image->release();
     vfsInit(&vfsTable2D);
 }
 

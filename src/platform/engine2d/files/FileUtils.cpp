@@ -27,6 +27,7 @@ namespace {
 std::mutex s_instanceMutex;
 std::atomic<unsigned> s_readCount{0};
 FileUtils* s_fileUtils = nullptr;
+std::atomic<FileUtils::FileDataReader> s_fileDataReader{nullptr};
 FileUtils::Factory s_factory = nullptr;
 
 bool isRegularFile(const std::string& path) {
@@ -206,6 +207,25 @@ unsigned char* FileUtils::readDiskFile(const std::string& fullPath, std::size_t*
     std::fclose(f);
     if (!buffer) log("FileUtils: cannot read \"%s\"", fullPath.c_str());
     return buffer;
+}
+
+void FileUtils::setFileDataReader(FileDataReader reader) { s_fileDataReader.store(reader); }
+
+FileUtils::FileDataReader FileUtils::getFileDataReader() { return s_fileDataReader.load(); }
+
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    Data data;
+    if (filename.empty()) return data;
+    std::size_t size = 0;
+    unsigned char* bytes = nullptr;
+    if (FileDataReader reader = s_fileDataReader.load()) {
+        bytes = reader(filename.c_str(), &size);
+    } else {
+        std::string fullPath = fullPathForFilename(filename);
+        if (!fullPath.empty()) bytes = readFileBytes(fullPath, &size);
+    }
+    if (bytes) data.fastSet(bytes, size);
+    return data;
 }
 
 Data FileUtils::getData(const std::string& fullPath, bool forString) {

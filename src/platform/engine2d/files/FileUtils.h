@@ -70,6 +70,16 @@ public:
     // when it cannot be read; an empty file gives a buffer of just the zero.
     // The instance decides how a relative name is read (readFileBytesInternal).
     static unsigned char* readFileBytes(const std::string& fullPath, std::size_t* sizeOut);
+    // Whole-file reads of the 2D layer (images, also on the loader threads). The system sends
+    // them through its own file layer by installing a reader, which returns a malloc'd block
+    // (or null) and its size; without one, the name is looked up with fullPathForFilename and
+    // read with readFileBytes. Safe from any thread.
+    typedef unsigned char* (*FileDataReader)(const char* name, std::size_t* sizeOut);
+    static void setFileDataReader(FileDataReader reader);
+    static FileDataReader getFileDataReader();
+    // The whole file in a buffer that owns it; an empty buffer when it cannot be read.
+    Data getDataFromFile(const std::string& filename) const;
+
     // How many files readFileBytes has opened since the count was last reset (for tests).
     static unsigned getReadCount();
     static void resetReadCount();
