@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "base/FileNameHash.h"
 #include "storage/package/Package.h"
 #include "storage/package/PackageCodec.h"
 
@@ -51,8 +52,12 @@ void checkReopens(const std::string& path, const Files& before, const std::strin
     zp::IPackage* p = zp::openPackage(path.c_str(), zp::kOpenReadOnly);
     ZV_FUZZ_CHECK(p != nullptr);  // opened writable once, so it opens again
     readable(p);
-    for (const auto& f : before)
-        if (f.first != removed && f.first != kAdded) ZV_FUZZ_CHECK(readsAs(p, f.first, f.second));
+    // Names that differ only in letter case are one file.
+    const uint32_t gone = removed.empty() ? 0 : hashFileName(removed.c_str()), addedHash = hashFileName(kAdded);
+    for (const auto& f : before) {
+        const uint32_t hash = hashFileName(f.first.c_str());
+        if ((removed.empty() || hash != gone) && hash != addedHash) ZV_FUZZ_CHECK(readsAs(p, f.first, f.second));
+    }
     if (!removed.empty() && removed != kAdded) ZV_FUZZ_CHECK(!p->hasFile(removed.c_str()));
     if (added) ZV_FUZZ_CHECK(readsAs(p, kAdded, *added));
     zp::closePackage(p);
