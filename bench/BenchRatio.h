@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the benchmark programs: a console reporter that remembers each benchmark's time
 // per iteration, so a program can print how its measured road compares with the baseline it
-// ran in the same process.
+// ran in the same process. With repetitions it keeps the fastest one: on a shared machine
+// the slower runs measure the neighbours.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,7 +18,12 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const std::string name = r.benchmark_name();
+                auto it = times_.find(name);
+                const double t = r.GetAdjustedRealTime();
+                if (it == times_.end() || t < it->second) times_[name] = t;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 

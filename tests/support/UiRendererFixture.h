@@ -1,6 +1,6 @@
 #pragma once
 // A 2D renderer over the recording device for tests: the device is installed, the screen is
-// 800 x 600, the GUI materials exist, and each case starts with a fresh renderer and an empty
+// 800 x 600 (the director's GL view too, over a 400 x 300 design), the GUI materials exist, and each case starts with a fresh renderer and an empty
 // call log. Helpers make quads and textures whose draws a test can tell apart.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "platform/runtime/gfx/Texture.h"
@@ -24,14 +26,19 @@ public:
         rt::SetGfxDevice(&device);
         rt::GetScreenManager().SetSize(800, 600);
         InitializeGUIShaders();
+        // A GL view of 800 x 600 frame pixels over a 400 x 300 design: two pixels a point.
+        e2d::GLView* view = e2d::GLView::create("game");
+        view->setFrameSize(800, 600);
+        e2d::Director::getInstance()->setOpenGLView(view);
+        view->setDesignResolutionSize(400, 300, e2d::ResolutionPolicy::EXACT_FIT);
         renderer = CreateRender();
         renderer->init();
-        renderer->setViewSizes(e2d::Size(400, 300), e2d::Size(800, 600));
         renderer->clean();
         device.ClearCalls();
     }
     void TearDown() override {
         ReleaseRender();
+        e2d::Director::destroyInstance();
         for (UiTexture2D* t : textures) t->release();
         rt::SetGfxDevice(nullptr);
     }

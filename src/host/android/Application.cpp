@@ -17,10 +17,12 @@ Application* s_application = nullptr;
 Application::Application() {
     E2D_ASSERT(!s_application, "Application: a second application object");
     s_application = this;
+    setRunningApplication(this);
 }
 
 Application::~Application() {
     if (s_application == this) s_application = nullptr;
+    if (getRunningApplication() == this) setRunningApplication(nullptr);
 }
 
 Application* Application::getInstance() {

@@ -63,6 +63,8 @@ public:
     // listeners, queued tasks and downloads. Work offered after Stop is refused the same way
     // (freed at once, never run). A second Stop does nothing.
     void Stop();
+    bool IsStarted() const { return m_started; }
+    bool IsStopped() const { return m_stopped; }
 
     // Queues a request, or joins the pending request of the same hash, and returns the
     // listener's callback id (0 when nothing was queued: no listener, or after Stop). A task

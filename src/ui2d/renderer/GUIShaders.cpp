@@ -1,5 +1,6 @@
 #include "ui2d/renderer/GUIShaders.h"
 
+#include "platform/engine2d/renderer/GuiMaterials.h"
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/gfx/Shader.h"
@@ -62,4 +63,14 @@ void InitializeGUIShaders() {
     gGUITextureRGBAlphaMatGray = Make("GUI/Texture-rgbalpha-gray");
     gUiPSAddtive = Make("zvn/UiPS-Addtive");
     gUiPSAddtive_A = Make("zvn/UiPS-Additive-A");
+
+    // The 2D engine's nodes draw with these through the engine's own table.
+    e2d::GuiMaterials& nodes = e2d::guiMaterials();
+    nodes.texture = gGUITextureMat;
+    nodes.textureAlphaTex = gGUITextureAlphaTexMat;
+    nodes.textureRGBAlpha = gGUITextureRGBAlphaMat;
+    nodes.text = gGUITextMat;
+    nodes.textureGray = gGUITextureMatGray;
+    nodes.textureAlphaTexGray = gGUITextureAlphaTexMatGray;
+    nodes.textureRGBAlphaGray = gGUITextureRGBAlphaMatGray;
 }

@@ -29,5 +29,7 @@ extern const rt::DeviceDepthState* gWriteZOff;                          // no de
 extern const rt::DeviceDepthState* gWriteZOn;                           // depth write, LessEqual
 
 // Builds the render states, then the materials (hide flags 13) in the order above; a shader
-// that is not found gives a material of the runtime's default shader. Later calls do nothing.
+// that is not found gives a material of the runtime's default shader. The 2D engine's table
+// of GUI materials (e2d::guiMaterials) gets the seven the nodes draw with. Later calls do
+// nothing.
 void InitializeGUIShaders();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/Material.h"
@@ -13,6 +15,7 @@
 #include "platform/runtime/gfx/Shader.h"
 #include "platform/runtime/gfx/Texture.h"
 #include "platform/runtime/player/ScreenManager.h"
+#include "platform/runtime/scene/Camera.h"
 #include "ui2d/renderer/GUIShaders.h"
 
 namespace {
@@ -85,17 +88,6 @@ void UiRenderer::init() {
     m_flattened.reserve(64);
 }
 
-void UiRenderer::setViewSizes(const e2d::Size& visibleSize, const e2d::Size& frameSize) {
-    m_visibleSize = visibleSize;
-    m_frameSize = frameSize;
-}
-
-void UiRenderer::setUICameraMatrices(const e2d::Mat4& projection, const e2d::Mat4& worldToCamera) {
-    m_hasUICamera = true;
-    m_cameraProjection = projection;
-    m_cameraWorldToCamera = worldToCamera;
-}
-
 void UiRenderer::clean() {
     m_groupStack.clear();
     m_flattened.clear();
@@ -111,13 +103,21 @@ void UiRenderer::clean() {
 
     m_projectionStack.resize(1);
     m_viewStack.resize(1);
-    m_projectionStack[0] = m_hasUICamera ? m_cameraProjection : e2d::Mat4();
-    m_viewStack[0] = m_hasUICamera ? m_cameraWorldToCamera : e2d::Mat4();
+    m_projectionStack[0] = m_uiCamera ? m_uiCamera->GetProjectionMatrix() : e2d::Mat4();
+    m_viewStack[0] = m_uiCamera ? m_uiCamera->GetWorldToCameraMatrix() : e2d::Mat4();
 
-    m_halfWidth = m_visibleSize.width * 0.5f;
-    m_halfHeight = m_visibleSize.height * 0.5f;
-    m_scaleX = m_visibleSize.width > 0 ? m_frameSize.width / m_visibleSize.width : 1.0f;
-    m_scaleY = m_visibleSize.height > 0 ? m_frameSize.height / m_visibleSize.height : 1.0f;
+    // The 2D director's visible size and its GL view's frame size (none before the view).
+    e2d::Size visible, frame;
+    if (e2d::Director* director = e2d::Director::peekInstance()) {
+        if (e2d::GLView* view = director->getOpenGLView()) {
+            visible = director->getVisibleSize();
+            frame = view->getFrameSize();
+        }
+    }
+    m_halfWidth = visible.width * 0.5f;
+    m_halfHeight = visible.height * 0.5f;
+    m_scaleX = visible.width > 0 ? frame.width / visible.width : 1.0f;
+    m_scaleY = visible.height > 0 ? frame.height / visible.height : 1.0f;
 }
 
 inline void UiRenderer::insertSorted(std::vector<int>& group, int storeIndex) {

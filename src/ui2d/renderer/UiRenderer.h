@@ -63,38 +63,18 @@ public:
     // Draws run `runIndex` of an output.
     void drawRawMesh(rt::GfxDevice& device, const BatchOutput& output, int runIndex, bool isLastDraw);
 
-    // Sizes `clean` reads each frame: the 2D director's visible size and its GL view's frame
-    // size (until the director answers for itself, whoever owns them sets them here).
-    void setViewSizes(const e2d::Size& visibleSize, const e2d::Size& frameSize);
-    // The UI camera's projection and world-to-camera matrices, which seed the matrix stacks
-    // in `clean`; without them the stacks start from the identity.
-    void setUICameraMatrices(const e2d::Mat4& projection, const e2d::Mat4& worldToCamera);
-    void clearUICamera() { m_hasUICamera = false; }
+    // The UI camera, whose projection and world-to-camera matrices seed the matrix stacks in
+    // `clean`; without one the stacks start from the identity. The camera must outlive its
+    // use here (the UI layer's camera survives level loads); null forgets it.
+    void setUICamera(rt::Camera* camera) { m_uiCamera = camera; }
+    rt::Camera* getUICamera() const { return m_uiCamera; }
 
     // The host's emulator query, asked once by the constructor; false until one is installed.
     typedef bool (*EmulatorQuery)();
     static void setEmulatorQuery(EmulatorQuery query);
     bool isEmulator() const { return m_isEmulator; }
 
-    // Camera data the game scene writes each frame.
-    void setFrameDelta(float dt) { m_frameDelta = dt; }
-    float getFrameDelta() const { return m_frameDelta; }
-    void setEyePosition(const rt::Vector3f& eye) { m_eye = eye; }
-    const rt::Vector3f& getEyePosition() const { return m_eye; }
-    void setViewDirection(const rt::Vector3f& dir) { m_viewDirection = dir; }
-    const rt::Vector3f& getViewDirection() const { return m_viewDirection; }
-    // The main camera's orientation (its camera-to-world matrix without translation), as the
-    // game scene stores it for camera-facing nodes.
-    void setWorldToCamera(const e2d::Mat4& m) { m_worldToCamera = m; }
-    const e2d::Mat4& getWorldToCamera() const { return m_worldToCamera; }
-    void setOrthographic(bool ortho) { m_isOrthographic = ortho; }
-    bool isOrthographic() const { return m_isOrthographic; }
-    void setPixelSizeFactor(float f) { m_pixelSizeFactor = f; }
-    float getPixelSizeFactor() const { return m_pixelSizeFactor; }
-    void setViewAngleCos(float c) { m_viewAngleCos = c; }
-    float getViewAngleCos() const { return m_viewAngleCos; }
-    void setCameraChanged(bool changed) { m_cameraChanged = changed; }
-    bool isCameraChanged() const { return m_cameraChanged; }
+    // The camera data the game scene writes each frame is the base's cameraData().
 
     // What was recorded and prepared this frame (for the drawing and for tests).
     // The frame's instructions in drawing order, after `visit`.
@@ -150,13 +130,9 @@ private:
     uint16_t* m_quadIndices = nullptr;
     uint16_t* m_sequentialIndices = nullptr;
 
-    bool m_hasUICamera = false;
-    e2d::Mat4 m_cameraProjection;
-    e2d::Mat4 m_cameraWorldToCamera;
+    rt::Camera* m_uiCamera = nullptr;
     UiTexture2D* m_whiteTexture = nullptr;
 
-    e2d::Size m_visibleSize;
-    e2d::Size m_frameSize;
     float m_halfWidth = 0.0f, m_halfHeight = 0.0f;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     float m_screenWidth = 0.0f, m_screenHeight = 0.0f;
@@ -171,15 +147,6 @@ private:
     const rt::ChannelAssigns* m_lastPass = nullptr;
     int m_lastBlend = -1;
     int m_lastDepthWrite = 0;
-
-    float m_frameDelta = 0.0f;
-    rt::Vector3f m_eye;
-    rt::Vector3f m_viewDirection;
-    e2d::Mat4 m_worldToCamera;
-    bool m_isOrthographic = false;
-    float m_pixelSizeFactor = 0.0f;
-    float m_viewAngleCos = 0.0f;
-    bool m_cameraChanged = false;
 
     int m_drawCounter = 0;
     int m_renderCounter = 0;

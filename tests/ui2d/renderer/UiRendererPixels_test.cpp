@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "platform/android/AndroidLog.h"
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/Texture.h"
 #include "platform/runtime/player/ScreenManager.h"
@@ -49,10 +51,16 @@ public:
         ASSERT_NE(gles, nullptr) << error;
         rt::SetGfxDevice(gles.get());
         rt::GetScreenManager().SetSize(kSize, kSize);
+        // The director's GL view: the frame is the target, one point a pixel.
+        e2d::GLView* view = e2d::GLView::create("game");
+        view->setFrameSize(kSize, kSize);
+        e2d::Director::getInstance()->setOpenGLView(view);
+        view->setDesignResolutionSize(kSize, kSize, e2d::ResolutionPolicy::EXACT_FIT);
         InitializeGUIShaders();
     }
     void TearDown() override {
         ReleaseRender();
+        e2d::Director::destroyInstance();
         for (TestTexture& t : textures) t.tex->release();
         textures.clear();
         rt::SetGfxDevice(nullptr);
@@ -109,10 +117,8 @@ public:
         gles->SetRendererKind(rendererKind);
         UiRenderer* r = CreateRender();
         r->init();
-        r->setViewSizes(e2d::Size(kSize, kSize), e2d::Size(kSize, kSize));
         e2d::Mat4 projection;
         projection.SetOrtho(-kSize / 2.0f, kSize / 2.0f, -kSize / 2.0f, kSize / 2.0f, -1000, 1000);
-        r->setUICameraMatrices(projection, e2d::Mat4());
         r->clean();
         r->pushProjectionMatrix(projection, -2000);
         r->pushViewMatrix(e2d::Mat4(), -2000);

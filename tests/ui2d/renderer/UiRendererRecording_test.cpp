@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "platform/runtime/scene/Camera.h"
+#include "platform/runtime/scene/GameObject.h"
 #include "support/UiRendererFixture.h"
 
 namespace {
@@ -70,12 +72,17 @@ TEST_F(UiRendererRecording, GroupsAreNumberedFromOneEachFrameAndTheRootCannotBeP
 }
 
 TEST_F(UiRendererRecording, MatrixStacksRecordPushesAndTheEntryBelowOnPop) {
-    e2d::Mat4 camProj, camView, a, b;
-    camProj.SetOrtho(-1, 1, -1, 1, -10, 10);
-    camView.SetTranslate(rt::Vector3f(0, 0, -5));
+    rt::GameObject* object = rt::GameObject::Create("UI Camera");
+    rt::Camera* camera = object->AddComponent<rt::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    object->GetTransform().SetPosition(rt::Vector3f(0, 0, 5));
+    const e2d::Mat4 camProj = camera->GetProjectionMatrix();
+    const e2d::Mat4 camView = camera->GetWorldToCameraMatrix();
+    e2d::Mat4 a, b;
     a.SetScale(rt::Vector3f(2, 2, 2));
     b.SetTranslate(rt::Vector3f(7, 0, 0));
-    renderer->setUICameraMatrices(camProj, camView);
+    renderer->setUICamera(camera);
     renderer->clean();
     EXPECT_EQ(renderer->getViewMatrix(), camView);
 
@@ -102,9 +109,10 @@ TEST_F(UiRendererRecording, MatrixStacksRecordPushesAndTheEntryBelowOnPop) {
     }
 
     // Without the camera the stacks start from the identity.
-    renderer->clearUICamera();
+    renderer->setUICamera(nullptr);
     renderer->clean();
     EXPECT_TRUE(renderer->getViewMatrix().IsIdentity());
+    rt::GameObject::Destroy(object);
 }
 
 TEST_F(UiRendererRecording, ScissorInBothRendererKindStates) {

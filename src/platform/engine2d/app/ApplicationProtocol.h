@@ -61,4 +61,9 @@ public:
     virtual void jumpToURL(const char* url) = 0;
 };
 
+// The one application object as the engine's own classes reach it (the director hands it the
+// animation interval): the platform's application registers itself here while it lives.
+ApplicationProtocol* getRunningApplication();
+void setRunningApplication(ApplicationProtocol* application);
+
 }  // namespace e2d

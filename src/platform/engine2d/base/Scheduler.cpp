@@ -25,10 +25,30 @@ void Scheduler::unscheduleUpdate(void* target) {
     }
 }
 
+void Scheduler::unscheduleAll() {
+    if (!m_updating) {
+        m_entries.clear();
+        return;
+    }
+    for (Entry& e : m_entries) e.removed = true;
+}
+
 bool Scheduler::isScheduled(void* target) const {
     for (const Entry& e : m_entries)
         if (e.target == target && !e.removed) return true;
     return false;
+}
+
+std::vector<void*> Scheduler::getTargetsInOrder() const {
+    std::vector<void*> targets;
+    for (const Entry& e : m_entries)
+        if (!e.removed) targets.push_back(e.target);
+    return targets;
+}
+
+void Scheduler::pauseTarget(void* target) {
+    for (Entry& e : m_entries)
+        if (e.target == target && !e.removed) e.paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {

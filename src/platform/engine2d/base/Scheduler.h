@@ -2,29 +2,39 @@
 // The 2D engine's scheduler, reduced to what the system uses: per-frame callbacks, each with
 // a target and a priority. A tick runs them in ascending priority; callbacks of one priority
 // run in the order they were registered. The system's per-frame services register at
-// PRIORITY_SYSTEM, so they run before every other callback. Main thread only.
+// PRIORITY_SYSTEM, so they run before every other callback. The director holds the one
+// scheduler; nodes hold a reference so they can unschedule themselves late. Main thread only.
 #include <climits>
 #include <functional>
 #include <vector>
 
+#include "platform/engine2d/base/Ref.h"
+
 namespace e2d {
 
-class Scheduler {
+class Scheduler : public Ref {
 public:
     static const int PRIORITY_SYSTEM = INT_MIN;
 
     typedef std::function<void(float)> UpdateCallback;
 
     Scheduler() = default;
-    Scheduler(const Scheduler&) = delete;
-    Scheduler& operator=(const Scheduler&) = delete;
 
     // One callback per target: scheduling a target again replaces its callback and priority
     // (it then counts as registered anew).
     void schedulePerFrame(const UpdateCallback& callback, void* target, int priority, bool paused = false);
+    // Schedules `target->update(dt)`.
+    template <typename T>
+    void scheduleUpdate(T* target, int priority, bool paused = false) {
+        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+    }
     // Safe to call from inside a callback (also for the running one).
     void unscheduleUpdate(void* target);
+    void unscheduleAll();
     bool isScheduled(void* target) const;
+    // The scheduled targets in the order a tick runs them (inspection).
+    std::vector<void*> getTargetsInOrder() const;
+    void pauseTarget(void* target);
     void resumeTarget(void* target);
 
     // One tick: every live, unpaused callback once. Callbacks scheduled during the tick run

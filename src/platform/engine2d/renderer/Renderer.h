@@ -17,6 +17,20 @@ struct DeviceStencilState;
 
 namespace e2d {
 
+// What the game scene learns of the 3D main camera each frame and leaves in the renderer,
+// for the nodes (camera-facing placement) and the 3D content of the 2D layer to read.
+struct RendererCameraData {
+    float deltaTime = 0.0f;         // the runtime's frame delta
+    rt::Vector3f eye;               // camera position in the world
+    rt::Vector3f direction;         // unit view direction (zero when it could not be had)
+    Mat4 rotation;                  // camera-to-world with its translation cleared
+    bool orthographic = false;
+    float pixelSizeFactor = 0.0f;   // world units per pixel at unit distance
+    float viewAngleCos = 0.0f;      // cosine of the half view cone a camera-facing node must be in
+    bool cameraChanged = false;     // eye or direction moved since the frame before
+    float ui2tbx[3] = {0.0f, 0.0f, 0.0f};  // the director's 2D-to-3D factors
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -46,6 +60,12 @@ public:
     virtual void renderOverlays() = 0;
     // Flattens what was recorded this frame into drawing order and prepares its batches.
     virtual void visit() = 0;
+
+    RendererCameraData& cameraData() { return m_cameraData; }
+    const RendererCameraData& cameraData() const { return m_cameraData; }
+
+private:
+    RendererCameraData m_cameraData;
 };
 
 }  // namespace e2d

@@ -1,5 +1,7 @@
 #include "platform/engine2d/script/ScriptEngine.h"
 
+#include "platform/engine2d/script/ScriptEngineManager.h"
+
 namespace e2d {
 
 namespace {
@@ -23,6 +25,8 @@ void ScriptEngine::destroyInstance() {
     // engine.
     ScriptEngine* engine = s_engine;
     s_engine = nullptr;
+    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
+    if (manager->getScriptEngine() == engine) manager->removeScriptEngine();
     delete engine;
 }
 

@@ -80,6 +80,15 @@ public:
     //   5. the stack is emptied.
     static int callFunctionByHandler(lua_State* L, int handler, int numArgs);
 
+    // Calls into Lua that failed since the start of the process (or the last reset): chunks
+    // that did not compile and calls that raised an error, whether the scripts' message
+    // handler reported it or the stack logged it. A global or handle that names no function
+    // is not counted: nothing ran. Other native callers into Lua count theirs with
+    // noteFailedCall. The desktop player's exit status comes from it.
+    static unsigned failedCallCount();
+    static void noteFailedCall();
+    static void resetFailedCallCount();
+
 private:
     ScriptStack() = default;
     lua_State* m_state = nullptr;

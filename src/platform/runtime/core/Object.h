@@ -14,18 +14,21 @@ LuaRefRemover GetLuaRefRemover();
 
 class Object {
 public:
-    explicit Object(int classID) : m_ClassID(classID) {}
+    explicit Object(int classID);
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     int GetClassID() const { return m_ClassID; }
+    // Unique among the objects of the process, positive, in the order they were made.
+    int GetInstanceID() const { return m_InstanceID; }
 
     // Reference id of the Lua proxy: 0 until the first push; written by the registry.
     int m_LuaRefId = 0;
 
 private:
     int m_ClassID;
+    int m_InstanceID;
 };
 
 }  // namespace rt

@@ -72,14 +72,20 @@ Matrix4x4f& Matrix4x4f::SetPerspective(float fovY, float aspect, float n, float 
     return *this;
 }
 
-Matrix4x4f Matrix4x4f::operator*(const Matrix4x4f& o) const {
-    Matrix4x4f out;
+void Matrix4x4f::Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out) {
+    // Into a local first: the compiler need not fear that writing `out` changes `a` or `b`.
+    const float* m = a.m_Data;
+    float r[16];
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            out.m_Data[c * 4 + r] = m_Data[r] * o.m_Data[c * 4] + m_Data[4 + r] * o.m_Data[c * 4 + 1] +
-                                    m_Data[8 + r] * o.m_Data[c * 4 + 2] + m_Data[12 + r] * o.m_Data[c * 4 + 3];
-        }
+        const float* o = b.m_Data + c * 4;
+        for (int i = 0; i < 4; ++i) r[c * 4 + i] = m[i] * o[0] + m[4 + i] * o[1] + m[8 + i] * o[2] + m[12 + i] * o[3];
     }
+    std::memcpy(out.m_Data, r, sizeof(r));
+}
+
+Matrix4x4f Matrix4x4f::operator*(const Matrix4x4f& o) const {
+    Matrix4x4f out{Uninitialized()};
+    Multiply(*this, o, out);
     return out;
 }
 

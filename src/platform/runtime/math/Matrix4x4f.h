@@ -29,6 +29,8 @@ struct Matrix4x4f {
     Matrix4x4f& SetPerspective(float fovYDegrees, float aspect, float zNear, float zFar);
 
     Matrix4x4f operator*(const Matrix4x4f& o) const;
+    // out = a x b; `out` may not be `a` or `b`.
+    static void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
     bool operator==(const Matrix4x4f& o) const;
     bool operator!=(const Matrix4x4f& o) const { return !(*this == o); }
 
@@ -53,6 +55,10 @@ struct Matrix4x4f {
     bool Invert(Matrix4x4f& out) const;
 
     static Matrix4x4f identity() { return Matrix4x4f(); }
+
+private:
+    struct Uninitialized {};
+    explicit Matrix4x4f(Uninitialized) {}
 };
 
 // Rotation matrix of a unit quaternion, and back (the upper 3 x 3 of `m` must be a rotation).

@@ -2,14 +2,25 @@
 
 namespace rt {
 
-void ScreenManager::SetSize(int width, int height) {
-    m_Width = width < 0 ? 0 : width;
-    m_Height = height < 0 ? 0 : height;
+void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int preferredRefreshRate) {
+    (void)preferredRefreshRate;  // the desktop surface has no refresh rate to choose
+    ++m_requests;
+    if (width < 1 || height < 1) return;
+    m_width = width;
+    m_height = height;
+    m_fullscreen = fullscreen;
 }
 
+void ScreenManager::SetSize(int width, int height) {
+    m_width = width > 0 ? width : 0;
+    m_height = height > 0 ? height : 0;
+}
+
+void ScreenManager::Reset() { *this = ScreenManager(); }
+
 ScreenManager& GetScreenManager() {
-    static auto* s = new ScreenManager();  // outlives static teardown
-    return *s;
+    static ScreenManager manager;
+    return manager;
 }
 
 }  // namespace rt

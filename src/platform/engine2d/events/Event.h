@@ -1,0 +1,66 @@
+#pragma once
+// Events the 2D event dispatcher hands to listeners: touches (one event per phase carrying
+// the touches of that phase) and custom events by name.
+#include <string>
+#include <vector>
+
+#include "platform/engine2d/base/Ref.h"
+
+namespace e2d {
+
+class Node;
+class Touch;
+
+class Event : public Ref {
+public:
+    enum class Type { TOUCH, KEYBOARD, ACCELERATION, MOUSE, FOCUS, GAME_CONTROLLER, CUSTOM };
+
+    explicit Event(Type type) : m_type(type) {}
+    Type getType() const { return m_type; }
+    // Stops the dispatch to the listeners after the current one.
+    void stopPropagation() { m_isStopped = true; }
+    bool isStopped() const { return m_isStopped; }
+    // The node of the listener being called (null for listeners without a node).
+    Node* getCurrentTarget() const { return m_currentTarget; }
+    void setCurrentTarget(Node* target) { m_currentTarget = target; }
+    void resetStopped() { m_isStopped = false; }
+
+private:
+    Type m_type;
+    bool m_isStopped = false;
+    Node* m_currentTarget = nullptr;
+};
+
+class EventTouch : public Event {
+public:
+    static constexpr int MAX_TOUCHES = 32;
+    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+
+    EventTouch() : Event(Type::TOUCH) {}
+    EventCode getEventCode() const { return m_eventCode; }
+    void setEventCode(EventCode code) { m_eventCode = code; }
+    // The touches are not retained: they belong to the view that reports them.
+    const std::vector<Touch*>& getTouches() const { return m_touches; }
+    void setTouches(const std::vector<Touch*>& touches) { m_touches = touches; }
+    void pushTouch(Touch* touch) {
+        if (touch) m_touches.push_back(touch);
+    }
+
+private:
+    EventCode m_eventCode = EventCode::BEGAN;
+    std::vector<Touch*> m_touches;
+};
+
+class EventCustom : public Event {
+public:
+    explicit EventCustom(const std::string& eventName) : Event(Type::CUSTOM), m_eventName(eventName) {}
+    const std::string& getEventName() const { return m_eventName; }
+    void setUserData(void* data) { m_userData = data; }
+    void* getUserData() const { return m_userData; }
+
+private:
+    std::string m_eventName;
+    void* m_userData = nullptr;
+};
+
+}  // namespace e2d

@@ -1,0 +1,93 @@
+#include "platform/engine2d/nodes/Layer.h"
+
+#include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/renderer/GuiMaterials.h"
+#include "platform/engine2d/renderer/Renderer.h"
+
+namespace e2d {
+
+namespace {
+template <typename T>
+T* finish(T* node, bool ok) {
+    if (!ok) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+}  // namespace
+
+Layer::Layer() {
+    m_GUIType = GUI_TYPE_LAYER;
+    m_ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Layer* Layer::create() {
+    Layer* layer = new Layer();
+    return finish(layer, layer->init());
+}
+
+bool Layer::init() {
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+LayerColor::LayerColor() {
+    m_GUIType = GUI_TYPE_LAYER_COLOR;
+    // White texture coordinates: the whole (white) texture.
+    m_quad.tl.uv = {0.0f, 1.0f};
+    m_quad.bl.uv = {0.0f, 0.0f};
+    m_quad.tr.uv = {1.0f, 1.0f};
+    m_quad.br.uv = {1.0f, 0.0f};
+}
+
+LayerColor* LayerColor::create() {
+    LayerColor* layer = new LayerColor();
+    return finish(layer, layer->init());
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    const Size s = Director::getInstance()->getWinSize();
+    return create(color, s.width, s.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    LayerColor* layer = new LayerColor();
+    return finish(layer, layer->initWithColor(color, width, height));
+}
+
+bool LayerColor::init() {
+    const Size s = Director::getInstance()->getWinSize();
+    return initWithColor(Color4B(0, 0, 0, 0), s.width, s.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    m_displayedColor = m_realColor = Color3B(color.r, color.g, color.b);
+    m_displayedOpacity = m_realOpacity = color.a;
+    setContentSize(Size(width, height));
+    updateColor();
+    return true;
+}
+
+void LayerColor::setContentSize(const Size& size) {
+    m_quad.tl.position = Vec3(0.0f, size.height, 0.0f);
+    m_quad.bl.position = Vec3(0.0f, 0.0f, 0.0f);
+    m_quad.tr.position = Vec3(size.width, size.height, 0.0f);
+    m_quad.br.position = Vec3(size.width, 0.0f, 0.0f);
+    Layer::setContentSize(size);
+}
+
+void LayerColor::updateColor() {
+    const Color4B c(m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity);
+    m_quad.tl.colour = m_quad.bl.colour = m_quad.tr.colour = m_quad.br.colour = c;
+}
+
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    (void)flags;
+    renderer->drawQuads(renderer->getWhiteTexture(), guiMaterials().texture, 1, transform, 1, &m_quad, m_globalZOrder,
+                        nullptr);
+}
+
+}  // namespace e2d

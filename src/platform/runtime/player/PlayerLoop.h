@@ -1,0 +1,16 @@
+#pragma once
+// One frame of the player loop, as far as the stand-in plays it: the time moves on, the
+// fixed-timestep loop and the GUI-event pass, then the frame hook (the host's per-frame
+// message to the UI layer goes there), the behaviour updates and the animation, the cameras
+// render, and the touches age for the next frame. Each phase adds its line to the player
+// trace. Tests and the desktop player step the game with it. Main thread only.
+
+namespace rt {
+
+typedef void (*PlayerFrameHook)();
+// Runs after the GUI-event pass, before the behaviour updates; null removes it.
+void SetPlayerFrameHook(PlayerFrameHook hook);
+
+void PlayerLoopStep(float dt);
+
+}  // namespace rt
