@@ -240,6 +240,18 @@ void Director::drawScene() {
     ++m_totalFrames;
 }
 
+void Director::mainLoop() {
+    if (m_purgeDirectorInNextLoop) {
+        m_purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (!m_animating) return;
+    m_scheduler->update(rt::GetTimeManager().GetDeltaTime());
+    drawScene();
+    AutoreleasePool::getInstance()->clear();
+}
+
 void Director::end() {
     if (m_ending) return;
     m_purgeDirectorInNextLoop = true;

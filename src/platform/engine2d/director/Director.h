@@ -132,6 +132,11 @@ public:
 
     // One frame's drawing (the UI-layer driver calls it after the scheduler tick).
     void drawScene();
+    // One step of the engine's own main loop, for a driver that is not the UI layer's (the 2D
+    // layer's own Java renderer): a director marked for purging is purged (and deleted);
+    // otherwise, while animating, the scheduler ticks with the runtime's last frame step, the
+    // scene is drawn and the autorelease pool is cleared.
+    void mainLoop();
 
     // Ends the game: the first call marks the director to be purged and raises the
     // runtime's quit flag; later calls do nothing.

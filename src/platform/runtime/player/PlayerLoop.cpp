@@ -3,6 +3,7 @@
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/player/TimeManager.h"
+#include "platform/runtime/scene/ObjectUtility.h"
 #include "platform/runtime/scene/RenderManager.h"
 
 namespace rt {
@@ -26,6 +27,7 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: behaviour LateUpdate");
     TracePlayerStep("runtime: render");
     RenderCameras();
+    ProcessDelayedDestruction();
     GetInputManager().NextFrame();
 }
 
