@@ -4,11 +4,12 @@
 //   demo_sheet <file.zsprite>
 //
 // The sheet (first format, "TNES") holds two run-length coded 32-bit TGA images:
-//   image 0, 256 x 64: the four frames of animation "hero", 64 x 64 each, 125 ms apart: a
+//   image 0, 256 x 32: the glyphs of animations "num_0" ... "num_9", 16 x 24 each at
+//            (16 x d, 0): seven-segment digits in white, 3 pixels thick, on transparent. An
+//            art-font label draws every glyph from its sheet's first image, so they are there;
+//   image 1, 256 x 64: the four frames of animation "hero", 64 x 64 each, 125 ms apart: a
 //            gold border 8 pixels wide around a body of the frame's colour, with a white
-//            eye square that moves one step right each frame;
-//   image 1, 256 x 32: the glyphs of animations "num_0" ... "num_9", 16 x 24 each at
-//            (16 x d, 0): seven-segment digits in white, 3 pixels thick, on transparent.
+//            eye square that moves one step right each frame.
 // Every position is a multiple of 1/16 of its image, so the fractions the format stores are
 // exact. The layout of each digit is kDigitSegments below; the sample's screenshot test
 // draws the same shapes from this description.
@@ -167,13 +168,13 @@ struct Animation {
 };
 
 Bytes sheet() {
-    const Image images[2] = {heroImage(), digitsImage()};
+    const Image images[2] = {digitsImage(), heroImage()};
     std::vector<Animation> animations;
     Animation hero{"hero", kHeroFrameMs, {}};
-    for (int i = 0; i < kHeroFrames; ++i) hero.frames.push_back({i * kHeroSize, 0, kHeroSize, kHeroSize, 0, kHeroFrameMs});
+    for (int i = 0; i < kHeroFrames; ++i) hero.frames.push_back({i * kHeroSize, 0, kHeroSize, kHeroSize, 1, kHeroFrameMs});
     animations.push_back(hero);
     for (int d = 0; d < 10; ++d)
-        animations.push_back({"num_" + std::to_string(d), 100, {{d * kDigitWidth, 0, kDigitWidth, kDigitHeight, 1, 100}}});
+        animations.push_back({"num_" + std::to_string(d), 100, {{d * kDigitWidth, 0, kDigitWidth, kDigitHeight, 0, 100}}});
 
     const uint32_t kHeader = 144, kImageEntry = 19, kAnimationRecord = 164, kFrameRecord = 47;
     const uint32_t imageTable = kHeader;

@@ -3,6 +3,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/ui2d/Ui2dClasses.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 
 int register_all_uiLayer(lua_State* L) {
@@ -11,6 +12,7 @@ int register_all_uiLayer(lua_State* L) {
     tolua_beginmodule(L, "ui");
     zvb::registerUiLayerNodes(L);
     zvb::registerUiLayerSprites(L);
+    zvb::registerUiLayerLabelArtFont(L);
     zvb::registerUiLayerLabels(L);
     zvb::registerUiLayerClipping(L);
     zvb::registerUiLayerActions(L);

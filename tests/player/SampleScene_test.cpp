@@ -124,4 +124,54 @@ TEST(SampleScene, TheTitleIsDrawnOutlinedInThePanel) {
     EXPECT_EQ(0, countColour(p.shot, kPanelX, kPanelY + kPanelH - 60, kPanelW, 60, kTitle)) << "near its top";
 }
 
+// The hero: the sheet's 64 x 64 "hero" frames at twice their size, centred at (320, 340). Each
+// frame is a gold border 8 pixels wide around a body of the frame's own colour, with a white
+// 8 x 8 eye at (16 + 6 x frame, 16) from the frame's top left (tools/demo_sheet.cpp). Which
+// frame the last one shows comes from the animation's clock; whichever it is, its border,
+// body and eye must all be the ones of that one frame.
+TEST(SampleScene, TheHeroShowsOneWholeFrameOfItsAnimation) {
+    const Played& p = played();
+    const Rgb gold{250, 200, 40};
+    const Rgb bodies[4] = {{220, 40, 40}, {40, 190, 80}, {60, 90, 230}, {200, 60, 200}};
+    const int left = 320 - 64, top = 340 + 64;
+    auto framePixel = [&](int fx, int fy) { return at(p.shot, left + 2 * fx + 1, top - 2 * fy - 1); };
+    for (int i : {2, 30, 61}) {
+        expectColour(p.shot, left + 2 * 2 + 1, top - 2 * i - 1, gold, "hero's left border");
+        expectColour(p.shot, left + 2 * i + 1, top - 2 * 61 - 1, gold, "hero's bottom border");
+    }
+    const uint8_t* body = framePixel(32, 40);
+    int frame = -1;
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(body[0] - bodies[i].r) <= 2 && std::abs(body[1] - bodies[i].g) <= 2 &&
+            std::abs(body[2] - bodies[i].b) <= 2)
+            frame = i;
+    ASSERT_GE(frame, 0) << "no frame's body colour: " << int(body[0]) << "," << int(body[1]) << "," << int(body[2]);
+    const int eye = 16 + 6 * frame;
+    expectColour(p.shot, left + 2 * (eye + 4) + 1, top - 2 * 20 - 1, {255, 255, 255}, "the frame's eye");
+    expectColour(p.shot, left + 2 * (eye - 2) + 1, top - 2 * 20 - 1, bodies[frame], "left of the eye");
+    expectColour(p.shot, left + 2 * (eye + 10) + 1, top - 2 * 20 - 1, bodies[frame], "right of the eye");
+}
+
+// The score: the level's 4096 in the sheet's seven-segment digits (16 x 24 cells, segments 3
+// pixels thick inside a 2-pixel margin), three times their size from x = 40 with their middle
+// at y = 660. The middle of every segment is white where the digit lights it and the
+// background where it does not.
+TEST(SampleScene, TheScoreShowsTheLevelsDigits) {
+    const Played& p = played();
+    // Segments a-g: the middle of each in the cell, x from the left and y from the top.
+    const float middles[7][2] = {{8, 3.5f}, {12.5f, 7}, {12.5f, 17}, {8, 20.5f}, {3.5f, 17}, {3.5f, 7}, {8, 12.5f}};
+    const int lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const std::string score = "4096";
+    for (std::size_t k = 0; k < score.size(); ++k) {
+        const int digit = score[k] - '0';
+        for (int s = 0; s < 7; ++s) {
+            const float lx = 16.0f * k + middles[s][0], ly = 24.0f - middles[s][1];
+            const int x = static_cast<int>(40 + 3 * lx), y = static_cast<int>(660 + 3 * (ly - 12));
+            const bool on = (lit[digit] & (1 << s)) != 0;
+            expectColour(p.shot, x, y, on ? Rgb{255, 255, 255} : kBackground,
+                         (std::string("digit ") + score[k] + " segment " + char('a' + s)).c_str());
+        }
+    }
+}
+
 }  // namespace

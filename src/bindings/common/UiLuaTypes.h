@@ -2,11 +2,15 @@
 // The Lua types of the 2D engine's classes and of the system's 2D classes.
 #include "bindings/common/LuaTypes.h"
 
+class ArtFontBatchNode;
 class GameScene;
 class ImagePicker;
+class LabelArtFont;
 class ResObj;
 class Shake;
+class SpriteUI;
 class ResService;
+class ResSpriteAnimate;
 class UiCamera;
 class UiTexture2D;
 
@@ -110,6 +114,10 @@ ZVB_LUA_TYPE(UiCamera, "ui.Camera");
 ZVB_LUA_TYPE(GameScene, "ui.GameScene");
 ZVB_LUA_TYPE(ResService, "ui.ResService");
 ZVB_LUA_TYPE(ResObj, "ui.ResObj");
+ZVB_LUA_TYPE(ArtFontBatchNode, "ui.ArtFontBatchNode");
+ZVB_LUA_TYPE(ResSpriteAnimate, "ui.ResSpriteAnimate");
+ZVB_LUA_TYPE(SpriteUI, "ui.SpriteUI");
+ZVB_LUA_TYPE(LabelArtFont, "ui.LabelArtFont");
 ZVB_LUA_TYPE(ImagePicker, "ImagePicker");
 
 }  // namespace zvb

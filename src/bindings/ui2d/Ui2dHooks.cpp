@@ -14,6 +14,4 @@ void dumpParticleData() {
     if (s_particles.dumpRes) s_particles.dumpRes();
 }
 
-int liveZspriteCount() { return 0; }
-
 }  // namespace zvb

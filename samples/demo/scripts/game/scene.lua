@@ -20,6 +20,7 @@ local function loadLevel(root)
         log("trace: level", level.title, level.score)
         scene.level = level
         scene.panel:getChildByTag(layout.title.tag):setString(level.title)
+        scene.score:setContentString(tostring(level.score))
     end)
 end
 
@@ -61,6 +62,32 @@ local function makePanel()
     return panel
 end
 
+-- The hero: a UI sprite showing the sheet's first hero frame, animated by the sheet's
+-- "hero" animation (four frames, half a second a round).
+local function makeHero()
+    local h = layout.hero
+    local hero = ui.SpriteUI:createWithFile(layout.sheet, h.animation, function(sprite, ok)
+        log("trace: hero frame", ok)
+    end)
+    hero:setPosition(h.x, h.y)
+    hero:setScale(h.scale)
+    local animate = ui.ResSpriteAnimate:create(layout.sheet, h.animation)
+    log("trace: animation", tolua.type(animate:clone()), animate:getAnimName())
+    hero:runAction(animate)
+    return hero
+end
+
+-- The score: an art-font label whose glyphs are the sheet's digit frames.
+local function makeScore()
+    local s = layout.score
+    local score = ui.LabelArtFont:createWithSpriteFile(layout.sheet)
+    score:setFontPrefix(s.prefix)
+    score:setAlignType(s.align)
+    score:setPosition(s.x, s.y)
+    score:setScale(s.scale)
+    return score
+end
+
 function scene.build()
     local director = ui.Director:getInstance()
     local size = director:getVisibleSize()
@@ -78,11 +105,15 @@ function scene.build()
 
     local panel = makePanel()
     root:addChild(panel, 2)
+    local hero = makeHero()
+    root:addChild(hero, 3)
+    local score = makeScore()
+    root:addChild(score, 4)
 
     listenForTouches(root, panel)
     loadLevel(root)
     director:runWithScene(game)
-    scene.game, scene.root, scene.panel = game, root, panel
+    scene.game, scene.root, scene.panel, scene.hero, scene.score = game, root, panel, hero, score
     log("trace: scene", math.floor(size.width), math.floor(size.height))
 end
 
