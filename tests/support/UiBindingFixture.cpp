@@ -8,7 +8,9 @@
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/files/FileUtils.h"
 #include "platform/engine2d/script/ScriptEngine.h"
+#include "platform/runtime/gfx/GfxDevice.h"
 #include "ui2d/director/UiDirectorServices.h"
+#include "ui2d/renderer/GUIShaders.h"
 
 namespace zvtest {
 
@@ -16,6 +18,8 @@ void UiBindingTest::SetUp() {
     android::setLogEcho(false);
     android::clearLog();
     installSubsystems();
+    rt::SetGfxDevice(&device);
+    InitializeGUIShaders();
     UiDirectorServices::install();
     e2d::AutoreleasePool::createInstance();
     e2d::Director* director = e2d::Director::getInstance();
@@ -40,6 +44,7 @@ void UiBindingTest::TearDown() {
     e2d::AutoreleasePool::destroyInstance();
     e2d::FileUtils::destroyInstance();
     UiDirectorServices::uninstall();
+    rt::SetGfxDevice(nullptr);
     L = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main Lua state with every registration of the shipped library, over a 2D director with
-// its services (the resource service and the texture decoder running) and a GL view of
-// 1024 x 640 design points. Frames are stepped on the director's clock, without drawing.
+// its services (the resource service, the texture decoder and the zsprite manager running), a
+// GL view of 1024 x 640 design points and a recording graphics device. Frames are stepped on the director's clock, without drawing.
 // Scripts keep objects alive with keep(object), which retains it until the test ends.
 // Everything is torn down after each test.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "support/LuaTestState.h"
 
 namespace zvtest {
@@ -43,6 +44,8 @@ protected:
     void clearLog();
 
     lua_State* L = nullptr;
+    // Textures are made on a recording graphics device.
+    rt::RecordingGfxDevice device{nullptr};
 };
 
 }  // namespace zvtest
