@@ -10,6 +10,7 @@
 
 #include "platform/android/ApkReader.h"
 #include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/script/ScriptEngine.h"
 #include "support/HttpTestServers.h"
 #include "support/TestFiles.h"
 #include "support/UiBindingFixture.h"
@@ -207,6 +208,27 @@ TEST_F(ResServiceLua, UiStateCountsLiveNodes) {
     ASSERT_EQ("", run("for _, n in ipairs(made) do n:release() end; made = nil"));
     frame();  // the pool lets go of the made nodes
     EXPECT_EQ("0", eval("svc:getUiState().nodeCount - before.nodeCount"));
+}
+
+// A read still on its way when the Lua state closes: its answer and its release reach no
+// closed state (the sanitizer builds see any use of it).
+TEST_F(ResServiceLua, AReadOutlivingTheLuaStateCallsNothing) {
+    const std::string path = tmp.write("late.bin", std::string(100000, 'x'));
+    ASSERT_EQ("", run("svc:loadFileAsync('" + path + "', function(b) print('never') end)\n"
+                      "svc:loadFileAsync('" + path + ".none', function(b) print('never') end)"));
+    e2d::ScriptEngine::destroyInstance();
+    L = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    EXPECT_FALSE(logged("never"));
+}
+
+TEST_F(ResServiceLua, DumpResListsTheSheets) {
+    clearLog();
+    ASSERT_EQ("", run("svc:dumpRes()"));
+    EXPECT_TRUE(logged("******************dump resource***************"));
 }
 
 TEST_F(ResServiceLua, MountsAtOnceAndInTheBackground) {

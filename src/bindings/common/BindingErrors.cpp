@@ -17,8 +17,6 @@ int bindingTypeError(lua_State* L, const char* name, tolua_Error* err) {
 
 int bindingInvalidCobj(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidCobj); }
 
-int bindingInvalidSelf(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidSelf); }
-
 int bindingRaise(lua_State* L, const char* text) { return luaL_error(L, "%s", text); }
 
 void logWrongArgs(const char* method, int argc, int expected) {

@@ -8,7 +8,6 @@
 //                          without "#f" and adds a line with the argument number and the
 //                          provided and expected types
 //   bindingInvalidCobj     "invalid 'cobj' in function '<name>'"
-//   bindingInvalidSelf     "invalid 'self' in function '<name>'"
 //   bindingRaise           any exact text
 //   logWrongArgs           "%s has wrong number of arguments: %d, was expecting %d \n" (methods)
 //   logWrongArgsClass      "%s has wrong number of arguments: %d, was expecting %d\n " (class
@@ -24,7 +23,6 @@ namespace zvb {
 int bindingFerror(lua_State* L, const char* name);
 int bindingTypeError(lua_State* L, const char* name, tolua_Error* err);
 int bindingInvalidCobj(lua_State* L, const char* name);
-int bindingInvalidSelf(lua_State* L, const char* name);
 int bindingRaise(lua_State* L, const char* text);
 
 void logWrongArgs(const char* method, int argc, int expected);

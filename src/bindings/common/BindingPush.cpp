@@ -43,6 +43,4 @@ void pushPlainObject(lua_State* L, void* object, const char* type) {
     tolua_pushusertype(L, object, type);
 }
 
-void* userdataPointer(lua_State* L, int lo) { return tolua_tousertype(L, lo, nullptr); }
-
 }  // namespace zvb

@@ -28,9 +28,6 @@ void pushNodeTable(lua_State* L, const std::vector<e2d::Node*>& nodes);
 void pushRefObject(lua_State* L, e2d::Ref* object, const char* type);
 void pushPlainObject(lua_State* L, void* object, const char* type);
 
-// The native pointer of the userdata at lo (null for nil or a proxy cut loose).
-void* userdataPointer(lua_State* L, int lo);
-
 template <class T>
 T* toSelf(void* p) {
     if constexpr (std::is_base_of<e2d::Ref, T>::value) {

@@ -142,16 +142,6 @@ struct Arg<const T*, std::enable_if_t<HasLuaType<T>::value>> {
     }
 };
 
-// A Lua function kept as a handle (0 when the value is not a function).
-struct FunctionHandle {
-    int handle = 0;
-};
-template <>
-struct Arg<FunctionHandle> {
-    using Storage = FunctionHandle;
-    static bool get(lua_State* L, int lo, Storage* out, const char* fn);
-};
-
 // ---- results ---------------------------------------------------------------------------
 
 template <class T, class Enable = void>
