@@ -103,6 +103,22 @@ AnimationState* LegacyAnimation::GetState(const std::string& name) const {
     return nullptr;
 }
 
+AnimationState* LegacyAnimation::GetStateByClip(const AnimationClip* clip) const {
+    if (!clip) return nullptr;
+    for (const auto& s : m_States)
+        if (!s->m_QueuedClone && !s->m_Doomed && s->GetClip() == clip) return s.get();
+    for (const ClipEntry& e : m_Clips) {
+        if (e.source != clip) continue;
+        for (const auto& s : m_States)
+            if (!s->m_QueuedClone && !s->m_Doomed && s->GetClip() == e.clip.get()) return s.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AnimationClip> LegacyAnimation::GetClipAtIndex(int index) const {
+    return index >= 0 && index < GetClipCount() ? m_Clips[index].clip : nullptr;
+}
+
 AnimationState* LegacyAnimation::GetStateAtIndex(int index) const {
     return index >= 0 && index < GetStateCount() ? m_States[index].get() : nullptr;
 }
