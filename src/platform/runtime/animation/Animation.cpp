@@ -50,10 +50,7 @@ void Animation::CopyPropertiesFrom(const Component& source) {
     const Animation* from = dynamic_cast<const Animation*>(&source);
     if (!from) return;
     const LegacyAnimation& a = from->m_Animation;
-    for (int i = 0; i < a.GetClipCount(); ++i) {
-        std::shared_ptr<AnimationClip> clip = a.GetClipAtIndex(i);
-        m_Animation.AddClip(clip, clip->GetName());
-    }
+    m_Animation.AddClipsOf(a);
     if (AnimationClip* clip = a.GetClip()) m_Animation.SetClip(clip->weak_from_this().lock());
     m_Animation.SetWrapMode(a.GetWrapMode());
     m_Animation.SetPlayAutomatically(a.GetPlayAutomatically());

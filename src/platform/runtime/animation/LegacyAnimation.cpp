@@ -64,6 +64,14 @@ void LegacyAnimation::AddClip(const std::shared_ptr<AnimationClip>& clip, const 
         if (e.clip == part) e.source = clip.get();
 }
 
+void LegacyAnimation::AddClipsOf(const LegacyAnimation& other) {
+    for (const ClipEntry& e : other.m_Clips) {
+        if (GetState(e.clip->GetName())) continue;
+        m_Clips.push_back(e);
+        AddState(e.clip->GetName(), e.clip);
+    }
+}
+
 void LegacyAnimation::RemoveClip(const AnimationClip* clip) {
     if (!clip) return;
     std::vector<const AnimationClip*> gone;

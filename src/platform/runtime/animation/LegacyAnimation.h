@@ -50,6 +50,9 @@ public:
     // The frames first to last of a clip as a clip of their own (AnimationClip::CopyFrames).
     void AddClip(const std::shared_ptr<AnimationClip>& clip, const std::string& name, int firstFrame, int lastFrame,
                  bool addLoopFrame);
+    // The clip list of another animation (the clips shared, with what each was copied from)
+    // added to this one, each with a new state; names this one has already are left out.
+    void AddClipsOf(const LegacyAnimation& other);
     // Removes every entry of the clip and the states playing it. Null does nothing.
     void RemoveClip(const AnimationClip* clip);
     void RemoveClip(const std::string& name);
