@@ -268,7 +268,8 @@ TBX_BINDING(Animation_CrossFadeQueued) {
     const std::string name = tbx_checkstring(L, 2, fn);
     const float fade = tbx_checkfloat(L, 3, fn);
     const int queue = tbx_checkint(L, 4, fn);
-    anim.CrossFadeQueued(name, fade, static_cast<rt::QueueMode>(queue), static_cast<rt::PlayMode>(tbx_checkint(L, 5, fn)));
+    const int mode = tbx_checkint(L, 5, fn);
+    anim.CrossFadeQueued(name, fade, static_cast<rt::QueueMode>(queue), static_cast<rt::PlayMode>(mode));
     return 0;
 }
 
@@ -276,7 +277,8 @@ TBX_BINDING(Animation_PlayQueued) {
     rt::LegacyAnimation& anim = animationOf(L, fn);
     const std::string name = tbx_checkstring(L, 2, fn);
     const int queue = tbx_checkint(L, 3, fn);
-    anim.CrossFadeQueued(name, 0.0f, static_cast<rt::QueueMode>(queue), static_cast<rt::PlayMode>(tbx_checkint(L, 4, fn)));
+    const int mode = tbx_checkint(L, 4, fn);
+    anim.CrossFadeQueued(name, 0.0f, static_cast<rt::QueueMode>(queue), static_cast<rt::PlayMode>(mode));
     return 0;
 }
 

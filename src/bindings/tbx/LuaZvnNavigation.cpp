@@ -78,7 +78,8 @@ int pushPathResults(lua_State* L, const rt::NavMesh* mesh, const rt::NavMeshPath
     lua_pushboolean(L, polygonCount > 0);
     lua_pushnumber(L, path.GetStatus());
     CornerBuffer buffer(mesh && polygonCount > 0 ? polygonCount + 2 : 0);
-    const int count = buffer.size() > 0 ? mesh->CalculatePathCorners(buffer.corners(), buffer.flags(), buffer.size(), path) : 0;
+    const int count =
+        buffer.size() > 0 ? mesh->CalculatePathCorners(buffer.corners(), buffer.flags(), buffer.size(), path) : 0;
     const rt::Vector3f* corners = buffer.corners();
     const uint8_t* flags = buffer.flags();
     int scratch = 0;
