@@ -2,13 +2,13 @@
 // drawn as one draw in child order; children it refuses; sprites it lets go; the material of
 // its effect by its texture's alpha kind. And the progress timer's GUI type and the parts of
 // its sprite it shows.
-#include "platform/android/AndroidLog.h"
 #include "platform/engine2d/nodes/SpriteBatchNode.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/android/AndroidLog.h"
 #include "platform/engine2d/nodes/ProgressTimer.h"
 #include "platform/engine2d/nodes/Sprite.h"
 #include "platform/engine2d/textures/TextureAtlas.h"
