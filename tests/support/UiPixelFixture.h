@@ -27,6 +27,14 @@ class UiPixelFixture : public ::testing::Test {
 protected:
     explicit UiPixelFixture(const testimg::RGBAf& background) : m_background(background) {}
 
+    // The target and the GL view; a fixture with services to install between the two makes
+    // its own SetUp from openTarget and openView.
+    void SetUp() override {
+        openTarget();
+        if (HasFatalFailure()) return;
+        openView();
+    }
+
     // The device, installed, and the screen of the target's size; a fatal failure without GL.
     void openTarget() {
         android::setLogEcho(false);

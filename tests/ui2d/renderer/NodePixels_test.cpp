@@ -43,11 +43,6 @@ struct Box {
 class NodePixels : public testgles::UiPixelFixture {
 public:
     NodePixels() : UiPixelFixture(kBackground) {}
-    void SetUp() override {
-        openTarget();
-        if (HasFatalFailure()) return;
-        openView();
-    }
     void TearDown() override {
         ReleaseRender();
         e2d::AutoreleasePool::getInstance()->clear();

@@ -39,11 +39,6 @@ struct TestTexture {
 class UiRendererPixels : public testgles::UiPixelFixture {
 public:
     UiRendererPixels() : UiPixelFixture(kBackground) {}
-    void SetUp() override {
-        openTarget();
-        if (HasFatalFailure()) return;
-        openView();
-    }
     void TearDown() override {
         ReleaseRender();
         e2d::Director::destroyInstance();
