@@ -9,6 +9,8 @@ class Object;
 class GameObject;
 class Component;
 class Transform;
+class Collider;
+class CapsuleCollider;
 }  // namespace rt
 
 #define TBX_TYPE(Cpp, LuaName, Form)                         \
@@ -22,3 +24,5 @@ TBX_TYPE(rt::Object, "ZVNEngine.Object", kTbxInvalidCobj);
 TBX_TYPE(rt::GameObject, "ZVNEngine.GameObject", kTbxInvalidCobj);
 TBX_TYPE(rt::Component, "ZVNEngine.Component", kTbxInvalidCobj);
 TBX_TYPE(rt::Transform, "ZVNEngine.Transform", kTbxInvalidCobj);
+TBX_TYPE(rt::Collider, "ZVNEngine.Collider", kTbxInvalidCobj);
+TBX_TYPE(rt::CapsuleCollider, "ZVNEngine.CapsuleCollider", kTbxInvalidCobj);

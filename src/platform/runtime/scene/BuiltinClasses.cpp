@@ -8,6 +8,7 @@
 #include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/gfx/Shader.h"
 #include "platform/runtime/gfx/Texture.h"
+#include "platform/runtime/physics/PhysicsManager.h"
 #include "platform/runtime/scene/Animator.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/ClassIDs.h"
@@ -54,6 +55,8 @@ void RegisterBuiltinClasses() {
         {kClassParticleSystem, kClassComponent, "ParticleSystem", produce<ParticleSystem>, false},
     };
     for (const Entry& e : kClasses) RegisterClass(e.classID, e.baseClassID, e.name, e.producer, e.isAbstract);
+    // The modules' classes after the runtime's own.
+    RegisterModule_Physics();
 }
 
 }  // namespace rt
