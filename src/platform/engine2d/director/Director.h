@@ -145,8 +145,8 @@ public:
     bool isPurgeDirectorInNextLoop() const { return m_purgeDirectorInNextLoop; }
     // Stops the services' threads, tears the engine down and deletes the director.
     void purgeDirector();
-    // With a GL view the texture cache drops what nobody holds and its report is logged (the
-    // sprite-frame cache comes first once it exists); then RecycleCache.
+    // With a GL view the sprite-frame cache, then the texture cache drop what nobody holds
+    // and the texture cache's report is logged; then RecycleCache.
     void purgeCachedData();
     // The resource managers drop what nobody holds.
     void RecycleCache();

@@ -67,6 +67,10 @@ int ScriptEngine::sendCommonEvent(int handler, const char* eventName, Ref* sourc
     return m_stack->executeFunctionByHandler(handler, 2);
 }
 
+void ScriptEngine::pushBoolean(bool value) {
+    if (m_stack) m_stack->pushBoolean(value);
+}
+
 void ScriptEngine::pushUiObject(Ref* object, const char* type) {
     if (m_stack) m_stack->pushUiObject(object, type);
 }

@@ -27,6 +27,7 @@ public:
     void pushFloat(float value);
     void pushString(const char* text);
     void pushString(const char* text, std::size_t length);
+    void pushBoolean(bool value);
     void pushUiObject(Ref* object, const char* type);
     // A common event: the handler is called with the event's name and the object it came
     // from (pushed under its class's Lua type, `sourceType` when its class has none). The

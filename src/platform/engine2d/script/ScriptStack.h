@@ -52,6 +52,7 @@ public:
     // A null text is pushed as the empty string.
     void pushString(const char* text);
     void pushString(const char* text, std::size_t length);
+    void pushBoolean(bool value);
     // Pushes a 2D object through the registry under the Lua type of its class (`type` when
     // its class has none); nil for a null object or without a registry.
     void pushUiObject(Ref* object, const char* type);
