@@ -6,6 +6,10 @@
 
 #include "platform/physics/PxPhysics.h"
 #include "platform/runtime/core/LogFrontEnd.h"
+#include "platform/runtime/gfx/Mesh.h"
+#include "platform/runtime/scene/ClassIDs.h"
+#include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/scene/MeshFilter.h"
 #include "platform/runtime/scene/Transform.h"
 
 namespace rt {
@@ -13,6 +17,16 @@ namespace rt {
 namespace {
 
 constexpr float kMinExtent = 0.00001f;
+
+// The local bounds of the object's renderer: those of the mesh it draws.
+bool rendererLocalBounds(const GameObject& go, AABB* out) {
+    if (!go.QueryComponentByClassID(kClassRenderer)) return false;
+    const MeshFilter* filter = go.QueryComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->GetSharedMesh() : nullptr;
+    if (!mesh) return false;
+    *out = mesh->GetBounds();
+    return true;
+}
 
 PxCapsuleGeometry geometryOf(const CapsuleCollider::Dimensions& d) {
     return PxCapsuleGeometry(d.radius, d.cylinderLength * 0.5f);
@@ -34,6 +48,19 @@ Quaternionf CapsuleCollider::AxisRotation(int direction) {
         case 1: return Quaternionf(0.0f, 0.0f, half, half);
         case 2: return Quaternionf(0.0f, -half, 0.0f, half);
         default: return Quaternionf::identity();
+    }
+}
+
+void CapsuleCollider::SmartReset() {
+    AABB bounds;
+    const GameObject* go = GetGameObject();
+    if (!go || !rendererLocalBounds(*go, &bounds)) return;
+    m_Radius = std::max(bounds.extent.x, bounds.extent.z);
+    m_Height = bounds.extent.y * 2.0f;
+    m_Center = bounds.center;
+    if (GetShape()) {
+        ScaleChanged();
+        Pose();
     }
 }
 

@@ -28,6 +28,11 @@ public:
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);
 
+    // Added by a script: fitted to the local bounds of the object's renderer when it has one
+    // (radius the larger of the x and z half-extents, height twice the y half-extent, centre
+    // the bounds' centre); else it keeps the reset values.
+    void SmartReset() override;
+
     // The world dimensions the shape gets for a world scale.
     struct Dimensions {
         float radius;

@@ -19,7 +19,10 @@
 #include "platform/runtime/physics/CapsuleCollider.h"
 #include "platform/runtime/physics/PhysicsErrorCallback.h"
 #include "platform/runtime/physics/PhysicsManager.h"
+#include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/scene/MeshFilter.h"
+#include "platform/runtime/scene/Renderer.h"
 #include "support/RayCapsuleOracle.h"
 
 namespace {
@@ -140,6 +143,32 @@ TEST_F(ColliderTest, ANewColliderHasTheResetValues) {
     c->SetDirection(3);  // refused
     EXPECT_EQ(c->GetDirection(), 1);
     EXPECT_FALSE(s_log.empty());
+}
+
+TEST_F(ColliderTest, AddedByAScriptItFitsTheRenderersBounds) {
+    rt::Mesh mesh;
+    mesh.SetBounds(rt::AABB({0, 1, 0}, {0.4f, 2, 0.7f}));
+    rt::GameObject* drawn = rt::GameObject::Create("drawn");
+    drawn->AddComponent<rt::MeshFilter>()->SetSharedMesh(&mesh);
+    drawn->AddComponent<rt::MeshRenderer>();
+    auto* fitted = dynamic_cast<rt::CapsuleCollider*>(drawn->AddComponent("CapsuleCollider"));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_FLOAT_EQ(fitted->GetRadius(), 0.7f);
+    EXPECT_FLOAT_EQ(fitted->GetHeight(), 4.0f);
+    EXPECT_EQ(fitted->GetCenter(), rt::Vector3f(0, 1, 0));
+    rt::RaycastHit hit;
+    ASSERT_TRUE(cast({0, 10, 0}, {0, -1, 0}, 100.0f, &hit));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);  // the top at 1 + 2
+
+    // A mesh without a renderer, or a collider the runtime adds itself: the reset values.
+    rt::GameObject* bare = rt::GameObject::Create("bare");
+    bare->AddComponent<rt::MeshFilter>()->SetSharedMesh(&mesh);
+    auto* plain = dynamic_cast<rt::CapsuleCollider*>(bare->AddComponent("CapsuleCollider"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->GetRadius(), 0.5f);
+    EXPECT_FLOAT_EQ(plain->GetHeight(), 1.0f);
+    EXPECT_FLOAT_EQ(drawn->AddComponent<rt::CapsuleCollider>()->GetRadius(), 0.5f);
+    rt::GameObject::Destroy(drawn);  // before the mesh goes
 }
 
 TEST_F(ColliderTest, RaysAgreeWithTheIntersectionWorkedOutInWorldSpace) {
