@@ -296,7 +296,8 @@ TEST_F(TbxApplicationTest, PathsVersionAndScreenshots) {
     EXPECT_EQ(rt::GetPendingScreenshotCount(), 0);
     EXPECT_TRUE(traced("runtime: screenshot /data/files/shot.png x0"));
     EXPECT_TRUE(traced("runtime: screenshot /tmp/x.png x2"));
-    EXPECT_EQ(eval("errorOf(Application.CaptureScreenshot, {})"), "ferror in function 'Application_USER_CaptureScreenshot'.");
+    EXPECT_EQ(eval("errorOf(Application.CaptureScreenshot, {})"),
+              "ferror in function 'Application_USER_CaptureScreenshot'.");
     EXPECT_EQ(eval("errorOf(Application.CaptureScreenshot, 'a', 'b')"),
               "ferror in function 'Application_USER_CaptureScreenshot'.");
 }
@@ -426,7 +427,8 @@ TEST_F(TbxApplicationTest, UnloadsPreloadsAndLayers) {
 
         Resources.PreloadDependencies(nil)
         Resources.PreloadDependencies(again)
-        assert(errorOf(Resources.PreloadDependencies, "x") == "ferror in function 'Resources_USER_PreloadDependencies'.")
+        assert(errorOf(Resources.PreloadDependencies, "x") ==
+               "ferror in function 'Resources_USER_PreloadDependencies'.")
         unloaded = 0
         Resources.UnloadUnusedAssets(function() unloaded = unloaded + 1 end)
         Resources.UnloadNonDirtyStreams()
@@ -441,7 +443,8 @@ TEST_F(TbxApplicationTest, UnloadsPreloadsAndLayers) {
     EXPECT_EQ(eval("unloaded"), "1");
     EXPECT_TRUE(traced("runtime: unload unused assets"));
     bool preloaded = false;
-    for (const std::string& l : rt::GetPlayerTrace()) preloaded = preloaded || l.rfind("runtime: preload dependencies of ", 0) == 0;
+    for (const std::string& l : rt::GetPlayerTrace())
+        preloaded = preloaded || l.rfind("runtime: preload dependencies of ", 0) == 0;
     EXPECT_TRUE(preloaded);
 }
 

@@ -239,8 +239,9 @@ TEST_F(TbxPhysicsTest, BothRaycastFormsAgreeWithTheIntersectionWorkedOutHere) {
                       "true,true");
             EXPECT_NEAR(std::stod(eval(h + ".distance")), want, 1e-3 * (1 + want));
             char check[1024];
-            std::snprintf(check, sizeof check, "vnear(%s.point, %.9g, %.9g, %.9g, 2e-3), vnear(%s.normal, %.9g, %.9g, %.9g, 5e-3)",
-                          form, p.x, p.y, p.z, form, n.x, n.y, n.z);
+            std::snprintf(check, sizeof check,
+                          "vnear(%s.point, %.9g, %.9g, %.9g, 2e-3), vnear(%s.normal, %.9g, %.9g, %.9g, 5e-3)", form,
+                          p.x, p.y, p.z, form, n.x, n.y, n.z);
             EXPECT_EQ(eval(check), "true,true");
         }
     }
@@ -262,7 +263,8 @@ TEST_F(TbxPhysicsTest, ADirectionOfNoLengthOrANegativeDistanceFindsNothing) {
 
 TEST_F(TbxPhysicsTest, AFourArgumentCastOfDirectionTenReachesItsDistance) {
     makeCapsule(1, {0, 0, 5.4f}, {0, 0, 0}, {1, 1, 1}, 0.5f, 1.0f, 1, {0, 0, 0});  // surface at 4.9
-    EXPECT_EQ(eval("near(select(2, Physics.Raycast(Vector3.New(0, 0, 0), Vector3.New(0, 0, 10), 5, -1)).distance, 4.9)"),
+    EXPECT_EQ(eval("near(select(2, Physics.Raycast(Vector3.New(0, 0, 0), Vector3.New(0, 0, 10), 5, -1)).distance, "
+                   "4.9)"),
               "true");
     ASSERT_EQ(run(R"(capsules[1].transform.position = Vector3.New(0, 0, 5.6))"), "");  // surface at 5.1
     EXPECT_EQ(eval("count(Physics.Raycast(Vector3.New(0, 0, 0), Vector3.New(0, 0, 10), 5, -1))"), "0");

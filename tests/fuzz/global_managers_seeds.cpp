@@ -21,7 +21,8 @@ serfix::Bytes text(const std::string& s) { return cat({u32(static_cast<uint32_t>
 }  // namespace
 
 ZV_FUZZ_SEEDS(global_managers) {
-    const serfix::Bytes container = serfix::buildContainerBytes({{"ui/panel", "mainData", 2}, {"ui/icon", "mainData", 3}});
+    const serfix::Bytes container =
+        serfix::buildContainerBytes({{"ui/panel", "mainData", 2}, {"ui/icon", "mainData", 3}});
     const serfix::Bytes levels = cat({u32(2), text("Main"), text("Battle")});
     seeds.add("all", serfix::buildSerializedFile({{1, 11, container, 0},
                                                   {2, 21, text("panel"), 0},

@@ -77,7 +77,8 @@ static int Time_Set_PropTimeScale(lua_State* L) {
 static int Input_GetKey(lua_State* L) {
     const rt::InputManager& input = rt::GetInputManager();
     int code = 0;
-    lua_pushboolean(L, integerArgument(L, 1, &code) && testableKey(code) && (input.GetKey(code) || input.GetKeyDown(code)));
+    const bool valid = integerArgument(L, 1, &code) && testableKey(code);
+    lua_pushboolean(L, valid && (input.GetKey(code) || input.GetKeyDown(code)));
     return 1;
 }
 

@@ -75,7 +75,8 @@ bool PlayerInitEngineNoGraphicsRuntime(const char* dataFolder) {
     TracePlayerStepf("runtime: player settings (%zu objects in mainData)", file->GetObjectCount());
     manager.UnloadStream(index);
     if (!LoadGlobalManagersOfMainData("mainData")) {
-        LogMessage(kLogError, "PlayerInitEngineNoGraphics settings: %s\n", "the global managers of mainData are damaged");
+        LogMessage(kLogError, "PlayerInitEngineNoGraphics settings: %s\n",
+                   "the global managers of mainData are damaged");
         return false;
     }
     s.hasBuildSettings = true;

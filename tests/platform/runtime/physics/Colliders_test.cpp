@@ -64,7 +64,8 @@ protected:
     static bool cast(const rt::Vector3f& origin, const rt::Vector3f& direction, float distance, rt::RaycastHit* hit,
                      int mask = -1) {
         rt::RaycastHit h;
-        const bool ok = rt::GetPhysicsManager().Raycast(rt::Ray(origin, rt::NormalizeSafe(direction)), distance, h, mask);
+        const rt::Ray ray(origin, rt::NormalizeSafe(direction));
+        const bool ok = rt::GetPhysicsManager().Raycast(ray, distance, h, mask);
         if (hit) *hit = h;
         return ok;
     }
