@@ -1,3 +1,4 @@
+// test-labels: tsan
 // Application, AsyncOperation, Resources and SystemInfo from scripts, in the full Lua state,
 // over the runtime's preload thread: asynchronous level loads and their completions on the
 // main thread, operations read after completion, resources found by name, hash and type in
