@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include <dirent.h>
@@ -114,8 +115,9 @@ std::string absolutePath(const std::string& path) {
 }
 
 bool writeApplicationPackage(const std::string& game, GameKind kind, const std::string& zipPath, int* fileCount,
-                             std::string* error) {
+                             std::string* error, const std::string& standIns) {
     *fileCount = 0;
+    std::set<std::string> written;
     ZipWriter zip(zipPath);
     if (!zip.isOpen()) {
         *error = "cannot write the application package " + zipPath;
@@ -134,6 +136,7 @@ bool writeApplicationPackage(const std::string& game, GameKind kind, const std::
                 *error = "cannot write assets/" + rel + " into " + zipPath;
                 return false;
             }
+            written.insert("assets/" + rel);
             ++*fileCount;
         }
     } else if (kind == GameKind::Package) {
@@ -158,6 +161,7 @@ bool writeApplicationPackage(const std::string& game, GameKind kind, const std::
                 break;
             }
             ok = zip.add(std::string("assets/") + name, bytes, size);
+            written.insert(std::string("assets/") + name);
             std::free(bytes);
             if (!ok) *error = std::string("cannot write assets/") + name + " into " + zipPath;
             ++*fileCount;
@@ -167,6 +171,18 @@ bool writeApplicationPackage(const std::string& game, GameKind kind, const std::
     } else {
         *error = "not a game: " + game;
         return false;
+    }
+    if (!standIns.empty()) {
+        std::vector<std::string> files;
+        collectFiles(standIns, "", &files);
+        std::vector<char> bytes;
+        for (const std::string& rel : files) {
+            if (written.count(rel)) continue;  // the game's own file wins
+            if (!readWholeFile(standIns + "/" + rel, &bytes) || !zip.add(rel, bytes.data(), bytes.size())) {
+                *error = "cannot add " + standIns + "/" + rel + " to " + zipPath;
+                return false;
+            }
+        }
     }
     if (!zip.close()) {
         *error = "cannot finish the application package " + zipPath;

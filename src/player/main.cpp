@@ -188,7 +188,7 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     const std::string apk = s_tempDir + "/application.apk";
     int fileCount = 0;
     std::string error;
-    if (!writeApplicationPackage(o.game, kind, apk, &fileCount, &error)) {
+    if (!writeApplicationPackage(o.game, kind, apk, &fileCount, &error, ZV_DESKTOP_ASSETS)) {
         fail(error);
         return 1;
     }

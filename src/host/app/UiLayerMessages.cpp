@@ -4,6 +4,7 @@
 #include "host/player/PermissionState.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/audio/SimpleAudioEngine.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/script/ScriptEngine.h"
@@ -98,6 +99,7 @@ void UiLayerSetup() {
     g_app = new UiAppHost();
     e2d::Director* director = e2d::Director::getInstance();
     e2d::GLView* view = e2d::GLView::create("game");
+    view->setEmulator(e2d::isEmulator());
     view->setFrameSize(width, height);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, e2d::ResolutionPolicy::CONTENT_SCALE);

@@ -13,6 +13,7 @@
 #include "host/player/PermissionState.h"
 #include "host/player/StartupKey.h"
 #include "platform/android/ActivityLoader.h"
+#include "platform/engine2d/audio/SimpleAudioEngine.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerLoop.h"
@@ -23,6 +24,7 @@
 #include "storage/runtime/SerializedRead.h"
 #include "storage/vfs/Vfs.h"
 #include "ui2d/layer/UiLayerUpdate.h"
+#include "ui2d/renderer/UiRenderer.h"
 
 namespace {
 
@@ -193,6 +195,7 @@ void InstallPlayerHooks() {
     rt::SetPlayerFrameHook(PlayerLoopUiMessage);
     SetUiLayerSetup(UiLayerSetup);
     SetScreenSizeQuery(javaScreenSize);
+    UiRenderer::setEmulatorQuery(&e2d::isEmulator);
     rt::RegisterJavaMethodResolver(&permissionStateResolver());
     InstallSerializedFileReading();
 }

@@ -1,5 +1,6 @@
 #include "host/player/PlayerProcess.h"
 
+#include "host/android/ImagePicker.h"
 #include "host/app/UiLayerMessages.h"
 #include "host/player/PlayerHooks.h"
 #include "platform/android/ActivityLoader.h"
@@ -7,13 +8,16 @@
 #include "platform/crash/CrashReport.h"
 #include "platform/engine2d/audio/SimpleAudioEngine.h"
 #include "platform/engine2d/base/Ref.h"
+#include "platform/engine2d/base/Scheduler.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/files/FileUtils.h"
+#include "platform/engine2d/network/HttpClient.h"
 #include "platform/engine2d/script/LuaJavaBridge.h"
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "platform/engine2d/script/ScriptEngineManager.h"
 #include "platform/engine2d/script/ScriptStack.h"
 #include "platform/runtime/player/InputManager.h"
+#include "platform/runtime/player/KeyboardOnScreen.h"
 #include "platform/runtime/player/PlayerShell.h"
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -31,6 +35,11 @@ void ResetPlayerProcess() {
     // The host first: its end and deletion still reach the director and the Lua state.
     resetUiLayerMessages();
     ResetPlayerHooks();
+    ImagePicker::destoryInstance();
+    e2d::network::HttpClient::destroyInstance();
+    e2d::Scheduler::clearPendingFunctions();
+    rt::KeyboardOnScreen::reset();
+    g_inputCallback = nullptr;
     e2d::Director::destroyInstance();
     UiDirectorServices::uninstall();
     e2d::ScriptEngine::destroyInstance();

@@ -33,6 +33,8 @@ TexDecoder* TexDecoder::sharedTexDecoder() {
     return s_sharedTexDecoder;
 }
 
+TexDecoder* TexDecoder::peekTexDecoder() { return s_sharedTexDecoder; }
+
 void TexDecoder::purgeTexDecoder() {
     if (!s_sharedTexDecoder) return;
     TexDecoder* decoder = s_sharedTexDecoder;

@@ -102,6 +102,24 @@ void PlayerActivityFake::onDestroy() {
     m_world.vm().callNative<void>(m_env, m_world.player().object(), kPlayer, "nativeDone");
 }
 
+void PlayerActivityFake::keyboardText(const std::string& text) {
+    fakejvm::FakeJavaVM& vm = m_world.vm();
+    JavaString t(vm, text);
+    m_calls.add("nativeSetInputString(" + text + ")");
+    vm.callNative<void>(m_env, m_world.player().object(), kPlayer, "nativeSetInputString", t.get());
+}
+
+void PlayerActivityFake::keyboardCanceled(bool canceled) {
+    m_calls.add(std::string("nativeSetInputCanceled(") + (canceled ? "true" : "false") + ")");
+    m_world.vm().callNative<void>(m_env, m_world.player().object(), kPlayer, "nativeSetInputCanceled",
+                                  jboolean(canceled ? JNI_TRUE : JNI_FALSE));
+}
+
+void PlayerActivityFake::keyboardClosed() {
+    m_calls.add("nativeSoftInputClosed");
+    m_world.vm().callNative<void>(m_env, m_world.player().object(), kPlayer, "nativeSoftInputClosed");
+}
+
 jclass PlayerActivityFake::reflectionHelper() { return m_env->FindClass(kHelper); }
 
 int PlayerActivityFake::callLuaGlobalFunction(const std::string& name, const std::string& text) {

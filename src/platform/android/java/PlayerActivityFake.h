@@ -12,6 +12,8 @@
 //   onResume           nativeResume          onPause    nativePause
 //   drawFrame          nativeRender          onDestroy  nativeDone
 //   touch              nativeInjectEvent(a motion event)
+//   the soft keyboard  nativeSetInputString(text), nativeSetInputCanceled(canceled),
+//                      nativeSoftInputClosed (what its edit view reports)
 // Each call made is recorded ("nativeRender" ...), and the natives' answers returned.
 #include <string>
 
@@ -43,6 +45,11 @@ public:
     // A one-pointer motion event (MotionEventFake's actions); nativeInjectEvent's answer.
     bool touch(int action, int pointerId, float x, float y);
     void onDestroy();
+
+    // The soft keyboard's reports.
+    void keyboardText(const std::string& text);
+    void keyboardCanceled(bool canceled);
+    void keyboardClosed();
 
     // The reflection helper's Lua natives.
     int callLuaGlobalFunction(const std::string& name, const std::string& text);

@@ -1,26 +1,16 @@
 #include "platform/engine2d/audio/SimpleAudioEngine.h"
 
+#include "platform/engine2d/audio/AudioEngineAndroid.h"
 #include "platform/engine2d/jni/JavaHelper.h"
 
 namespace e2d {
 
 namespace {
-
-const char kHelperClass[] = "org/uilayer/lib/UiLayerHelper";
 SimpleAudioEngine* s_engine = nullptr;
-
-void callStaticVoid(const char* method) {
-    JavaMethodInfo info;
-    if (!JavaHelper::getStaticMethodInfo(info, kHelperClass, method, "()V")) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    JavaHelper::clearException(info.env, method);
-    info.env->DeleteLocalRef(info.classID);
 }
 
-}  // namespace
-
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!s_engine) s_engine = new SimpleAudioEngine();
+    if (!s_engine) s_engine = new AudioEngineAndroid();
     return s_engine;
 }
 
@@ -29,8 +19,22 @@ void SimpleAudioEngine::end() {
     s_engine = nullptr;
 }
 
-void SimpleAudioEngine::pauseBackgroundMusic() { callStaticVoid("pauseBackgroundMusic"); }
+void SimpleAudioEngine::playBackgroundMusic(const char* path, bool loop, bool fade) {
+    (void)path;
+    (void)loop;
+    (void)fade;
+}
 
-void SimpleAudioEngine::resumeBackgroundMusic() { callStaticVoid("resumeBackgroundMusic"); }
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData, bool fade) {
+    (void)releaseData;
+    (void)fade;
+}
+
+bool isEmulator() {
+    // Without a Java side (a desktop test of the 2D layer alone) there is nobody to ask.
+    if (!JavaHelper::getJavaVM()) return false;
+    // The engine is always the Android one here.
+    return static_cast<AudioEngineAndroid*>(SimpleAudioEngine::getInstance())->isEmulator();
+}
 
 }  // namespace e2d

@@ -52,6 +52,25 @@ void ScriptEngine::pushFloat(float value) {
     if (m_stack) m_stack->pushFloat(value);
 }
 
+void ScriptEngine::pushString(const char* text) {
+    if (m_stack) m_stack->pushString(text);
+}
+
+void ScriptEngine::pushString(const char* text, std::size_t length) {
+    if (m_stack) m_stack->pushString(text, length);
+}
+
+int ScriptEngine::sendCommonEvent(int handler, const char* eventName, Ref* source, const char* sourceType) {
+    if (!m_stack || !m_stack->getLuaState() || handler == 0) return 0;
+    m_stack->pushString(eventName);
+    m_stack->pushUiObject(source, sourceType);
+    return m_stack->executeFunctionByHandler(handler, 2);
+}
+
+void ScriptEngine::pushBoolean(bool value) {
+    if (m_stack) m_stack->pushBoolean(value);
+}
+
 void ScriptEngine::pushUiObject(Ref* object, const char* type) {
     if (m_stack) m_stack->pushUiObject(object, type);
 }

@@ -98,6 +98,18 @@ void ScriptStack::pushFloat(float value) {
     if (m_state) lua_pushnumber(m_state, value);
 }
 
+void ScriptStack::pushString(const char* text) {
+    if (m_state) lua_pushstring(m_state, text ? text : "");
+}
+
+void ScriptStack::pushString(const char* text, std::size_t length) {
+    if (m_state) lua_pushlstring(m_state, text ? text : "", text ? length : 0);
+}
+
+void ScriptStack::pushBoolean(bool value) {
+    if (m_state) lua_pushboolean(m_state, value ? 1 : 0);
+}
+
 void ScriptStack::pushUiObject(Ref* object, const char* type) {
     if (!m_state) return;
     if (object && s_hooks.pushObject) {

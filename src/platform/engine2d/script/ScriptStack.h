@@ -12,6 +12,8 @@
 // Main thread only: the Lua state has no lock, and neither have the hooks.
 #include <lua.hpp>
 
+#include <cstddef>
+
 namespace e2d {
 
 class Ref;
@@ -47,6 +49,10 @@ public:
 
     void pushInt(int value);
     void pushFloat(float value);
+    // A null text is pushed as the empty string.
+    void pushString(const char* text);
+    void pushString(const char* text, std::size_t length);
+    void pushBoolean(bool value);
     // Pushes a 2D object through the registry under the Lua type of its class (`type` when
     // its class has none); nil for a null object or without a registry.
     void pushUiObject(Ref* object, const char* type);

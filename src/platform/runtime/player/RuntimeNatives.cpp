@@ -4,6 +4,7 @@
 
 #include "platform/android/ApkReader.h"
 #include "platform/runtime/player/InputManager.h"
+#include "platform/runtime/player/KeyboardOnScreen.h"
 #include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerShell.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -82,13 +83,20 @@ void JNICALL nativeFocusChanged(JNIEnv*, jobject, jboolean focused) {
 }
 
 void JNICALL nativeSetInputString(JNIEnv* env, jobject, jstring value) {
-    TracePlayerStepf("nativeSetInputString(%s)", text(env, value).c_str());
+    TracePlayerStep("nativeSetInputString");
+    // A null string is an empty text (the Java side's edit view gives no null, but nothing
+    // stops a caller).
+    SetInputString(value ? text(env, value) : std::string());
 }
 
-void JNICALL nativeSoftInputClosed(JNIEnv*, jobject) { TracePlayerStep("nativeSoftInputClosed"); }
+void JNICALL nativeSoftInputClosed(JNIEnv*, jobject) {
+    TracePlayerStep("nativeSoftInputClosed");
+    OnScreenKeyboardWentDown();
+}
 
 void JNICALL nativeSetInputCanceled(JNIEnv*, jobject, jboolean canceled) {
     TracePlayerStepf("nativeSetInputCanceled(%s)", canceled ? "true" : "false");
+    SetWasCanceled(canceled != JNI_FALSE);
 }
 
 void JNICALL nativeSetTouchDeltaY(JNIEnv*, jobject, jfloat deltaY) {

@@ -6,6 +6,8 @@
 //                     Java-side services and runs every Java method resolver on its class;
 //   nativeFile        the application package's path (here: the zip standing for it);
 //   nativeRecreateGfxState  the surface is there (or gone, for null);
+//   nativeSetInputString, nativeSetInputCanceled, nativeSoftInputClosed  the on-screen
+//                     keyboard's reports (KeyboardOnScreen.h);
 //   nativeInjectEvent a motion event ("getActionMasked", "getPointerId", "getX", "getY" of
 //                     its first pointer) becomes a touch of the input manager; true when it
 //                     was one;
