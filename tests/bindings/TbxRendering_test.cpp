@@ -765,11 +765,14 @@ TEST_F(TbxRenderingTest, SettingsReachTheManagers) {
     EXPECT_EQ(q.m_DepthRTScale, 0.5f);
     ASSERT_EQ(run("QualitySettings.SetDepthRT(true, 0.25)"), "");
     EXPECT_EQ(q.m_DepthRTScale, 0.25f);
-    ASSERT_EQ(run("QualitySettings.SetDepthRT(false, 'half')"), "");
+    ASSERT_EQ(run("QualitySettings.SetDepthRT(true, 'half')"), "");
     EXPECT_EQ(q.m_DepthRTScale, 1.0f);
+    EXPECT_TRUE(q.m_UseDepthRT);
+    ASSERT_EQ(run("QualitySettings.SetDepthRT(false, 0.75)"), "");
+    EXPECT_EQ(q.m_DepthRTScale, 0.75f);
     EXPECT_FALSE(q.m_UseDepthRT);
     ASSERT_EQ(run("QualitySettings.SetDepthRT('on', 0.3)"), "");  // a flag that is no boolean: nothing
-    EXPECT_EQ(q.m_DepthRTScale, 1.0f);
+    EXPECT_EQ(q.m_DepthRTScale, 0.75f);
     ASSERT_EQ(run("QualitySettings.SetBinShaderChache(false) QualitySettings.setAntiAliasing(4) "
                   "QualitySettings.SetAnisotropicTextures(2)"),
               "");
