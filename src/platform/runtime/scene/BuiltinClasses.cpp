@@ -1,7 +1,7 @@
 // The runtime's built-in class list: the classes the stand-in has, with their ids, bases and
-// producers. Classes that come with other parts of the system (colliders, the
-// legacy animation component, the navigation components, the system's own behaviours)
-// register themselves with RegisterClass when those parts are installed.
+// producers. Classes that come with other parts of the system (colliders, the system's own
+// behaviours) register themselves with RegisterClass when those parts are installed.
+#include "platform/runtime/animation/Animation.h"
 #include "platform/runtime/animation/AnimationClip.h"
 #include "platform/runtime/core/ClassRegistry.h"
 #include "platform/runtime/gfx/Material.h"
@@ -9,6 +9,10 @@
 #include "platform/runtime/gfx/RenderTexture.h"
 #include "platform/runtime/gfx/Shader.h"
 #include "platform/runtime/gfx/Texture.h"
+#include "platform/runtime/navigation/NavMesh.h"
+#include "platform/runtime/navigation/NavMeshAgent.h"
+#include "platform/runtime/navigation/NavMeshObstacle.h"
+#include "platform/runtime/navigation/OffMeshLink.h"
 #include "platform/runtime/scene/Animator.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/ClassIDs.h"
@@ -56,6 +60,11 @@ void RegisterBuiltinClasses() {
         {kClassRenderTexture, kClassTexture, "RenderTexture", produce<RenderTexture>, false},
         {kClassAnimator, kClassBehaviour, "Animator", produce<Animator>, false},
         {kClassParticleSystem, kClassComponent, "ParticleSystem", produce<ParticleSystem>, false},
+        {kClassAnimation, kClassBehaviour, "Animation", produce<Animation>, false},
+        {kClassOffMeshLink, kClassBehaviour, "OffMeshLink", produce<OffMeshLink>, false},
+        {kClassNavMesh, kClassObject, "NavMesh", nullptr, false},
+        {kClassNavMeshAgent, kClassBehaviour, "NavMeshAgent", produce<NavMeshAgent>, false},
+        {kClassNavMeshObstacle, kClassBehaviour, "NavMeshObstacle", produce<NavMeshObstacle>, false},
     };
     for (const Entry& e : kClasses) RegisterClass(e.classID, e.baseClassID, e.name, e.producer, e.isAbstract);
 }
