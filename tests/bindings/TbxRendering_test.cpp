@@ -551,6 +551,7 @@ TEST_F(TbxRenderingTest, SetMaterialElementGrowsCutsOrRefuses) {
         {3, "3, nil", 3, nullptr, -1},    // nil past the end: nothing
         {3, "-1, x", 3, "ferror in function 'Renderer_USER_SetMaterialElement'.", -1},
         {3, "-1, nil", 3, "ferror in function 'Renderer_USER_SetMaterialElement'.", -1},
+        {3, "1023, x", 1024, nullptr, 1023},   // the last slot the runtime allows
         {3, "1024, x", 3, nullptr, -1},   // past the slot limit: refused by the runtime
         {3, "2000000000, x", 3, nullptr, -1},
         {3, "1, 'm'", 3, "ferror in function 'Renderer_USER_SetMaterialElement'.", -1},
