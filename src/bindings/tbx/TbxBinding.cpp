@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "script/classes/ClassRuntime.h"
 #include "script/registry/LuaTypeMaps.h"
 
 void tbx_ferror(lua_State* L, const char* fn) {
@@ -59,4 +60,19 @@ void tbx_registerClass(lua_State* L, const TbxClass& cls) {
     }
     tolua_endmodule(L);
     if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
+}
+
+void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember* members, size_t memberCount) {
+    tolua_beginstaticclass(L, name);
+    for (size_t i = 0; i < memberCount; ++i) {
+        const TbxMember& m = members[i];
+        if (m.property) {
+            tolua_variable1(L, m.name, m.function, m.setter);
+        } else {
+            lua_pushstring(L, m.name);
+            lua_pushcfunction(L, m.function);
+            lua_rawset(L, -3);
+        }
+    }
+    tolua_endstaticclass(L);
 }

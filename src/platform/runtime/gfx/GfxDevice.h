@@ -93,6 +93,13 @@ public:
     virtual void DeleteTexture(TextureID id) = 0;
     // Whether textures of the format can be uploaded as they are.
     virtual bool IsFormatSupported(TextureFormat format) const = 0;
+    // Render targets of textures, and the render-texture formats by number (0 ARGB32,
+    // 1 Depth, 2 ARGBHalf, 3 Shadowmap, 4 RGB565, 5 ARGB4444, 6 ARGB1555, 7 Default): every one
+    // but Shadowmap on both devices (OpenGL ES 3 renders into all of them); false outside the table.
+    virtual bool SupportsRenderTextures() const { return true; }
+    virtual bool IsRenderTextureFormatSupported(int format) const {
+        return format >= 0 && format <= 7 && format != 3;
+    }
     // The device's own handle of a texture (a GL texture name); devices without handles give
     // the number itself.
     virtual uintptr_t GetNativeTexturePtr(TextureID id) const { return id.m_ID; }

@@ -13,6 +13,7 @@
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/navigation/NavMeshObstacle.h"
 #include "platform/runtime/navigation/OffMeshLink.h"
+#include "platform/runtime/physics/PhysicsManager.h"
 #include "platform/runtime/scene/Animator.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/ClassIDs.h"
@@ -67,6 +68,8 @@ void RegisterBuiltinClasses() {
         {kClassNavMeshObstacle, kClassBehaviour, "NavMeshObstacle", produce<NavMeshObstacle>, false},
     };
     for (const Entry& e : kClasses) RegisterClass(e.classID, e.baseClassID, e.name, e.producer, e.isAbstract);
+    // The modules' classes after the runtime's own.
+    RegisterModule_Physics();
 }
 
 }  // namespace rt

@@ -200,6 +200,7 @@ Component* GameObject::AddComponent(const std::string& className) {
         return nullptr;
     }
     AddComponentInternal(component);
+    component->SmartReset();
     return component;
 }
 
