@@ -4,6 +4,9 @@
 
 #include <png.h>
 
+#include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/player/ScreenManager.h"
+
 bool writeScreenshotPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp,
                         std::string* error) {
     if (width < 1 || height < 1 ||
@@ -47,4 +50,26 @@ bool writeScreenshotPng(const std::string& path, int width, int height, const st
         return false;
     }
     return true;
+}
+
+bool captureFrameScreenshot(const std::string& path, int superSize, std::string* error) {
+    const int width = rt::GetScreenManager().GetWidth(), height = rt::GetScreenManager().GetHeight();
+    if (width < 1 || height < 1) {
+        *error = "there is no screen yet";
+        return false;
+    }
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!rt::GetGfxDevice().ReadPixels(0, 0, width, height, pixels.data())) {
+        *error = "the graphics device gives no pixels";
+        return false;
+    }
+    const int n = superSize < 1 ? 1 : (superSize > kMaxSuperSize ? kMaxSuperSize : superSize);
+    if (n == 1) return writeScreenshotPng(path, width, height, pixels, error);
+    const std::size_t w = static_cast<std::size_t>(width) * n, h = static_cast<std::size_t>(height) * n;
+    std::vector<uint8_t> scaled(w * h * 4);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                scaled[(y * w + x) * 4 + c] = pixels[((y / n) * static_cast<std::size_t>(width) + x / n) * 4 + c];
+    return writeScreenshotPng(path, static_cast<int>(w), static_cast<int>(h), scaled, error);
 }

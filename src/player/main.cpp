@@ -23,6 +23,7 @@
 #include "platform/android/java/JavaWorld.h"
 #include "platform/android/java/PlayerActivityFake.h"
 #include "platform/engine2d/script/ScriptStack.h"
+#include "platform/runtime/app/Application.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/GlesGfxDevice.h"
@@ -57,6 +58,14 @@ void printEntry(const android::LogEntry& entry) {
 
 void fail(const std::string& message) { std::fprintf(stderr, "zorv_player: %s\n", message.c_str()); }
 
+// The screenshots the game asks for.
+bool writeRequestedScreenshot(const std::string& path, int superSize) {
+    std::string error;
+    if (captureFrameScreenshot(path, superSize, &error)) return true;
+    fail("screenshot " + path + ": " + error);
+    return false;
+}
+
 void removeTree(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
@@ -89,7 +98,8 @@ bool makeTempDir() {
     if (!mkdtemp(buffer.data())) return false;
     s_tempDir = buffer.data();
     std::atexit(removeTempDir);
-    return mkdir((s_tempDir + "/files").c_str(), 0700) == 0 && mkdir((s_tempDir + "/external").c_str(), 0700) == 0;
+    return mkdir((s_tempDir + "/files").c_str(), 0700) == 0 && mkdir((s_tempDir + "/external").c_str(), 0700) == 0 &&
+           mkdir((s_tempDir + "/cache").c_str(), 0700) == 0;
 }
 
 void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
@@ -206,7 +216,11 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     info.physicalMemoryMB = 2048;
     info.systemLanguageCode = "en";
     info.defaultDisplayDensity = 160.0f;
+    info.cacheDir = s_tempDir + "/cache";
+    info.deviceModel = "Desktop Player";
+    info.deviceName = "desktop";
     rt::SetPlayerJavaInfo(info);
+    rt::SetScreenshotWriter(writeRequestedScreenshot);
 
     javaside::JavaWorld world;
     JNIEnv* env = nullptr;

@@ -250,4 +250,34 @@ TEST(Player, TheScreenshotIsTheLastFrame) {
                 EXPECT_NEAR(expected[c], image.at(x, y)[c], 2) << x << "," << y << " channel " << c;
 }
 
+// A screenshot the game asks for is the frame it asked in, at the screen's size or a
+// multiple of it; the recording device has no pixels to give, which the player names.
+TEST(Player, TheGameTakesItsOwnScreenshots) {
+    testfiles::TempDir tmp;
+    const std::string game = writeGame(tmp, R"(
+        local frame = 0
+        function main() end
+        function onEnterFirstLevel() end
+        function Update()
+            frame = frame + 1
+            if frame == 3 then
+                Application.CaptureScreenshot(")" + (tmp / "one.png") + R"(")
+                Application.CaptureScreenshot(")" + (tmp / "two.png") + R"(", 2)
+            end
+        end
+    )");
+    PlayerRun r = run("--frames 20 --size 32x20 " + game);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    for (const auto& shot : {std::make_pair("one.png", 1), std::make_pair("two.png", 2)}) {
+        testimg::Image image;
+        ASSERT_TRUE(testimg::readPng(tmp / shot.first, image)) << shot.first;
+        EXPECT_EQ(32 * shot.second, image.width);
+        EXPECT_EQ(20 * shot.second, image.height);
+        const int expected[3] = {48, 77, 120};  // the main camera's background
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[c], image.at(image.width - 1, 0)[c], 2);
+    }
+    PlayerRun recorded = run("--frames 20 --size 32x20 --gfx record " + game);
+    EXPECT_NE(std::string::npos, recorded.err.find("the graphics device gives no pixels")) << recorded.err;
+}
+
 }  // namespace

@@ -105,6 +105,15 @@ void tbx_registerClass(lua_State* L, const char* name, const char* type, const c
                        lua_CFunction collector, const TbxMember (&members)[N]) {
     tbx_registerClass(L, TbxClass{name, type, base, classID, collector, members, N});
 }
+// A static class of the class runtime into the table on top of the stack (Time, Input): its
+// properties are read without a receiver (getters get no arguments, setters the class and
+// the value) and its functions are called as Class.Function(...).
+void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember* members, size_t memberCount);
+template <size_t N>
+void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember (&members)[N]) {
+    tbx_registerStaticClass(L, name, members, N);
+}
+
 // A class whose members are still to come.
 inline void tbx_registerClass(lua_State* L, const char* name, const char* type, const char* base, int classID,
                               lua_CFunction collector = nullptr) {

@@ -65,6 +65,9 @@ int GetPhysicalMemoryMB() { return query("GetPhysicalMemoryMB", &PlayerJavaInfo:
 std::string GetSystemLanguageCode() { return query("GetSystemLanguageCode", &PlayerJavaInfo::systemLanguageCode); }
 float GetDefaultDisplayDensity() { return query("GetDefaultDisplayDensity", &PlayerJavaInfo::defaultDisplayDensity); }
 double GetTimeSinceStartup() { return query("GetTimeSinceStartup", &PlayerJavaInfo::timeSinceStartup); }
+std::string GetCacheDir() { return query("GetCacheDir", &PlayerJavaInfo::cacheDir); }
+std::string GetDeviceModel() { return query("GetDeviceModel", &PlayerJavaInfo::deviceModel); }
+std::string GetDeviceName() { return query("GetDeviceName", &PlayerJavaInfo::deviceName); }
 
 int JavaBridgeQueryCount(const char* name) {
     BridgeState& s = state();

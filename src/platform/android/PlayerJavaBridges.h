@@ -22,6 +22,9 @@ struct PlayerJavaInfo {
     std::string systemLanguageCode;      // as the system reports it ("en", "pt_BR")
     float defaultDisplayDensity = 0.0f;  // dots per inch
     double timeSinceStartup = 0.0;       // seconds, the runtime's clock
+    std::string cacheDir;                // absolute, without a trailing '/'
+    std::string deviceModel;             // the maker and the model, as the system names them
+    std::string deviceName;              // the name the user gave the device
 };
 
 void SetPlayerJavaInfo(const PlayerJavaInfo& info);
@@ -41,6 +44,9 @@ int GetPhysicalMemoryMB();
 std::string GetSystemLanguageCode();
 float GetDefaultDisplayDensity();
 double GetTimeSinceStartup();
+std::string GetCacheDir();
+std::string GetDeviceModel();
+std::string GetDeviceName();
 
 // How often a query ran since the last reset, by its function name ("GetFilesDir" ...).
 int JavaBridgeQueryCount(const char* query);

@@ -56,7 +56,13 @@ bool PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const
         hit.normal = -unitDir;
         hit.distance = 0.0f;
     } else {
-        const float t = RayCapsuleLocal(o, d, r, h);
+        // Solving far from the capsule loses the quadratic's precision in floats, so the ray
+        // starts afresh just before the sphere around the capsule (radius h + r), which it
+        // cannot meet earlier.
+        const float closest = -o.dot(d);
+        const float skip = std::max(0.0f, closest - (h + r) - 1.0f);
+        const float local = RayCapsuleLocal(o + d * skip, d, r, h);
+        const float t = local < 0.0f ? -1.0f : skip + local;
         if (t < 0.0f || t > maxDist) return false;
         const PxVec3 p = o + d * t;
         const float px = std::max(-h, std::min(h, p.x));

@@ -279,6 +279,36 @@ TEST_F(PhysicsScene, TheNearestOfTwoCapsulesIsReported) {
     EXPECT_FLOAT_EQ(hit.block.distance, 9.5f);
 }
 
+// Far from a small capsule the quadratic's terms grow with the square of the distance, and
+// in floats the hit moves or vanishes; distances stay exact to a small part of the radius.
+TEST_F(PhysicsScene, RaysFromFarAwayStillMeetASmallCapsuleExactly) {
+    const float radius = 0.05f, half = 0.1f;
+    const PxTransform pose(PxVec3(3, -2, 1), PxQuat(0.3f, 0.5f, -0.2f, 0.787401f));
+    addCapsule(pose, radius, half);
+    const D3 A = toD(pose.transform(PxVec3(-half, 0, 0)));
+    const D3 B = toD(pose.transform(PxVec3(half, 0, 0)));
+    struct Case {
+        float distance;
+        PxVec3 from;   // a direction to the origin, scaled by `distance`
+        PxVec3 offset; // where the ray aims, from the capsule's centre
+    };
+    const Case cases[] = {
+        {2000, {0, 0, -1}, {0, 0, 0}},          {5000, {1, 0.2f, 0}, {0, 0.02f, 0}},
+        {20000, {-0.3f, 1, 0.4f}, {0.01f, 0, 0}}, {50000, {0.5f, -0.5f, 0.7f}, {0, 0, 0.03f}},
+    };
+    for (const Case& c : cases) {
+        const PxVec3 origin = pose.p + c.from * (c.distance / c.from.magnitude());
+        PxVec3 dir = pose.p + c.offset - origin;
+        dir = dir * (1.0f / dir.magnitude());
+        const Expected want = rayCapsule(toD(origin), toD(dir), A, B, radius);
+        ASSERT_TRUE(want.hit) << c.distance;
+        PxRaycastBuffer got;
+        ASSERT_TRUE(scene->raycast(origin, dir, 1e6f, got)) << c.distance;
+        // The origin itself is known only to a float's step at that distance.
+        EXPECT_NEAR(got.block.distance, want.t, 0.2 * radius + want.t * 2e-7) << c.distance;
+    }
+}
+
 TEST_F(PhysicsScene, BadRaysFindNothing) {
     addCapsule(PxTransform(PxVec3(0, 0, 5)), 1.0f, 1.0f);
     struct Case {

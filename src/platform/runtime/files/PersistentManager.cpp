@@ -130,6 +130,17 @@ void PersistentManager::UnloadStream(int fileIndex) {
     if (ValidIndex(fileIndex)) m_Slots[fileIndex].file.reset();
 }
 
+int PersistentManager::UnloadNonDirtyStreams() {
+    RecursiveMutex::AutoLock lock(m_Mutex);
+    int closed = 0;
+    for (FileSlot& slot : m_Slots) {
+        if (!slot.file) continue;
+        slot.file.reset();
+        ++closed;
+    }
+    return closed;
+}
+
 bool PersistentManager::LoadObject(const ObjectRef& ref, SerializedObject* out) {
     RecursiveMutex::AutoLock lock(m_Mutex);
     SerializedFile* file = OpenSerializedStream(ref.fileIndex);

@@ -87,6 +87,9 @@ public:
     SerializedFile* GetLoadedFile(int fileIndex) const;
     // Closes the file of the index (its slot stays registered).
     void UnloadStream(int fileIndex);
+    // Closes every loaded file that has no changed objects (loaded objects stay); objects
+    // are never changed in place here, so that is every loaded file. The number closed.
+    int UnloadNonDirtyStreams();
 
     // Reads an object, opening its file when needed.
     bool LoadObject(const ObjectRef& ref, SerializedObject* out);

@@ -97,6 +97,13 @@ bool SerializedFile::ReadThroughBlocks(std::size_t position, std::size_t size, u
     return true;
 }
 
+std::vector<int64_t> SerializedFile::GetObjectIDsOfClass(uint32_t classId) const {
+    std::vector<int64_t> ids;
+    for (const ObjectInfo& o : m_Objects)
+        if (o.classId == classId) ids.push_back(o.localId);
+    return ids;
+}
+
 bool SerializedFile::ReadObject(int64_t localId, SerializedObject* out) {
     if (!m_Reader) return false;
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), localId,

@@ -60,6 +60,8 @@ public:
     bool HasHeader() const { return m_HasHeader; }
 
     std::size_t GetObjectCount() const { return m_Objects.size(); }
+    // The local ids of the objects of one class, ascending.
+    std::vector<int64_t> GetObjectIDsOfClass(uint32_t classId) const;
     // Reads an object's bytes through the reader's blocks. False when the file has no such
     // object (quietly) or its bytes cannot be read (logged).
     bool ReadObject(int64_t localId, SerializedObject* out);

@@ -27,7 +27,35 @@ bool InputManager::SetTouch(int fingerId, float x, float y, int phase) {
     return true;
 }
 
+void InputManager::SetKeyState(int code, bool down) {
+    if (code < 1 || code >= kKeyCodeCount) return;
+    const size_t i = static_cast<size_t>(code);
+    if (down) {
+        if (!m_keyHeld[i]) m_keyDown[i] = true;
+        m_keyHeld[i] = true;
+    } else {
+        if (m_keyHeld[i]) m_keyUp[i] = true;
+        m_keyHeld[i] = false;
+    }
+}
+
+float InputManager::GetAxis(const std::string& name) const {
+    auto it = m_axes.find(name);
+    return it == m_axes.end() ? 0.0f : it->second;
+}
+
+void InputManager::ResetKeysAndAxes() {
+    m_keyHeld.reset();
+    m_keyDown.reset();
+    m_keyUp.reset();
+    m_mousePosition = Vector2f();
+    m_acceleration = Vector3f();
+    m_axes.clear();
+}
+
 void InputManager::NextFrame() {
+    m_keyDown.reset();
+    m_keyUp.reset();
     m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
                                    [](const Touch& t) { return t.phase == kTouchEnded || t.phase == kTouchCanceled; }),
                     m_touches.end());

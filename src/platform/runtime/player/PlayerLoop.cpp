@@ -1,6 +1,8 @@
 #include "platform/runtime/player/PlayerLoop.h"
 
 #include "platform/runtime/animation/Animation.h"
+#include "platform/runtime/app/Application.h"
+#include "platform/runtime/app/PreloadManager.h"
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -19,9 +21,14 @@ void SetPlayerFrameHook(PlayerFrameHook hook) { s_frameHook = hook; }
 // The phases the stand-in has no work for only add their trace line, so the place of the
 // frame hook among them stays observable.
 void PlayerLoopStep(float dt) {
-    GetTimeManager().Step(dt);
+    GetPreloadManager().UpdatePreloading();
+    TimeManager& time = GetTimeManager();
+    time.Step(dt);
     TracePlayerStep("runtime: time update");
     TracePlayerStep("runtime: fixed-timestep loop");
+    while (time.NextFixedStep()) {
+        // No fixed-step work of the stand-in's own; the physics scene is never stepped.
+    }
     TracePlayerStep("runtime: GUI events");
     if (s_frameHook) s_frameHook();
     TracePlayerStep("runtime: behaviour Update");
@@ -32,6 +39,7 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: behaviour LateUpdate");
     TracePlayerStep("runtime: render");
     RenderCameras();
+    TakePendingScreenshots();
     ProcessDelayedDestruction();
     GetInputManager().NextFrame();
 }

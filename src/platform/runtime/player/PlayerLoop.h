@@ -1,11 +1,12 @@
 #pragma once
-// One frame of the player loop, as far as the stand-in plays it: the time moves on, the
+// One frame of the player loop, as far as the stand-in plays it: the preload manager
+// completes the asynchronous operations whose work is done, the time moves on, the
 // fixed-timestep loop and the GUI-event pass, then the frame hook (the host's per-frame
 // message to the UI layer goes there), the behaviour updates, the navigation agents' walk
-// and the animation pass, the cameras
-// render, the objects whose delayed destruction is due go, and the touches age for the next
-// frame. The phases up to the render add their lines to the player trace. Tests and the
-// desktop player step the game with it. Main thread only.
+// and the animation pass, the cameras render, the frame's screenshots are taken, the objects
+// whose delayed destruction is due go, and the touches and keys age for the next frame. The
+// phases up to the render add their lines to the player trace. Tests and the desktop player
+// step the game with it. Main thread only.
 
 namespace rt {
 

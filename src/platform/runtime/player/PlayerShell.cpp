@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include "platform/runtime/app/GlobalManagers.h"
+#include "platform/runtime/app/LevelLoading.h"
+#include "platform/runtime/app/PreloadManager.h"
 #include "platform/runtime/core/InitializeAndCleanup.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/files/PersistentManager.h"
@@ -10,7 +13,6 @@
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/player/ScreenManager.h"
-#include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
 
 namespace rt {
@@ -62,7 +64,7 @@ bool PlayerInitEngineNoGraphicsRuntime(const char* dataFolder) {
 
     // The player settings are the first objects of "mainData"; the stand-in's files carry
     // none, so a file that opens (and, when it is long enough to have one, has a sound header)
-    // gives the default settings.
+    // gives the default settings. The global managers it stores (resources, levels) come next.
     PersistentManager& manager = GetPersistentManager();
     const int index = manager.InsertPathName("mainData", true);
     SerializedFile* file = index >= 0 ? manager.OpenSerializedStream(index) : nullptr;
@@ -72,6 +74,11 @@ bool PlayerInitEngineNoGraphicsRuntime(const char* dataFolder) {
     }
     TracePlayerStepf("runtime: player settings (%zu objects in mainData)", file->GetObjectCount());
     manager.UnloadStream(index);
+    if (!LoadGlobalManagersOfMainData("mainData")) {
+        LogMessage(kLogError, "PlayerInitEngineNoGraphics settings: %s\n",
+                   "the global managers of mainData are damaged");
+        return false;
+    }
     s.hasBuildSettings = true;
     return true;
 }
@@ -121,13 +128,12 @@ void SetHasBuildSettings(bool has) { shell().hasBuildSettings = has; }
 
 bool LoadLevel(int level) {
     TracePlayerStepf("runtime: load level %d", level);
-    if (level != 0) {
+    LevelInfo info;
+    if (!FindLevel("", level, &info)) {
         LogMessage(kLogError, "Level %d could not be loaded\n", level);
         return false;
     }
-    GameObject* object = GameObject::Create("Main Camera");
-    object->SetTag("MainCamera");
-    object->AddComponent<Camera>();
+    LoadLevelObjects(info, false);
     return true;
 }
 
@@ -153,7 +159,10 @@ void PauseBookkeeping(int state) { TracePlayerStepf("runtime: pause bookkeeping 
 
 void PauseWork(int state) {
     TracePlayerStepf("runtime: pause work %d", state);
-    if (state == kPlayerRunning) GetInputManager().ClearTouches();
+    if (state == kPlayerRunning) {
+        GetInputManager().ClearTouches();
+        GetInputManager().ResetKeysAndAxes();
+    }
 }
 
 void BroadcastApplicationPause(bool paused) {
@@ -215,6 +224,7 @@ void CleanupGlobalState() {
         s.device.reset();
     }
     SetGLESContextCreated(false);
+    GetPreloadManager().Stop();
     ExecuteRuntimeCleanups();
 }
 

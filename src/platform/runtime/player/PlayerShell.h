@@ -25,7 +25,8 @@ void LogProcessorInfo();
 // The runtime's part of the start without graphics, after the system's mount: the path-name
 // registry, the current directory of the file layer set to `dataFolder`, the default
 // resources, the engine's initialisation and the player settings read from "mainData" through
-// the persistent manager. False, with the runtime's log line, when the settings cannot be read.
+// the persistent manager, with the global managers it stores (app/GlobalManagers.h). False,
+// with the runtime's log line, when the settings cannot be read or the managers are damaged.
 bool PlayerInitEngineNoGraphicsRuntime(const char* dataFolder);
 bool InitializeScreenManager();
 // The OpenGL ES context: from here on the context counts as created.
@@ -49,9 +50,9 @@ bool HasBuildSettings();
 void SetHasBuildSettings(bool has);
 
 // ---- Levels ---------------------------------------------------------------------------
-// Loads a level. Level 0 of the stand-in holds the main camera: an object "Main Camera"
-// tagged "MainCamera" with a camera of the runtime's defaults (clearing to its background
-// colour). False for any other level (the stand-in has no level files).
+// Loads a level of the build settings (app/LevelLoading.h: level 0 of the default builder
+// holds the main camera, an object "Main Camera" tagged "MainCamera" with a camera of the
+// runtime's defaults). False (logged) for a level the build settings do not have.
 bool LoadLevel(int level);
 // The runtime's steps after the first level is there.
 void PostLoadSteps();

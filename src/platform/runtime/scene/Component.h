@@ -20,6 +20,9 @@ public:
 
     // A clone takes the source's settings (the game object is the clone's own).
     virtual void CopyPropertiesFrom(const Component& source) { (void)source; }
+    // Called when a script adds the component by class name, once it is on its game object:
+    // a class may fit its settings to the object (a collider to the renderer's bounds).
+    virtual void SmartReset() {}
 
 private:
     friend class GameObject;

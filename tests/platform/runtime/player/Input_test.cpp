@@ -1,4 +1,5 @@
-// The runtime's touches: at most 32 fingers, updated in place, aged between frames.
+// The runtime's touches (at most 32 fingers, updated in place, aged between frames) and keys
+// (held, pressed this frame, released this frame).
 #include <gtest/gtest.h>
 
 #include "platform/runtime/player/InputManager.h"
@@ -32,6 +33,41 @@ TEST(InputTest, AThirtyThirdFingerIsRefused) {
     EXPECT_FALSE(input.SetTouch(99, 0, 0, rt::kTouchBegan));
     EXPECT_TRUE(input.SetTouch(5, 3, 3, rt::kTouchMoved));  // a finger already down still moves
     EXPECT_EQ(rt::InputManager::kMaxTouches, input.GetTouchCount());
+}
+
+TEST(InputTest, KeysArePressedHeldAndReleased) {
+    rt::InputManager input;
+    input.SetKeyState(97, true);
+    EXPECT_TRUE(input.GetKey(97));
+    EXPECT_TRUE(input.GetKeyDown(97));
+    input.SetKeyState(97, true);  // a repeat is no new press
+    input.NextFrame();
+    EXPECT_TRUE(input.GetKey(97));
+    EXPECT_FALSE(input.GetKeyDown(97));
+    input.SetKeyState(97, true);
+    EXPECT_FALSE(input.GetKeyDown(97));
+    input.SetKeyState(97, false);
+    EXPECT_FALSE(input.GetKey(97));
+    EXPECT_TRUE(input.GetKeyUp(97));
+    input.NextFrame();
+    EXPECT_FALSE(input.GetKeyUp(97));
+
+    // Pressed and released within one frame: both marks stay for that frame.
+    input.SetKeyState(rt::kMouseButton0, true);
+    input.SetKeyState(rt::kMouseButton0, false);
+    EXPECT_TRUE(input.GetKeyDown(rt::kMouseButton0));
+    EXPECT_TRUE(input.GetKeyUp(rt::kMouseButton0));
+    EXPECT_FALSE(input.GetKey(rt::kMouseButton0));
+
+    for (int code : {0, -1, 570, 100000}) {
+        input.SetKeyState(code, true);  // ignored
+        EXPECT_FALSE(input.GetKey(code)) << code;
+        EXPECT_FALSE(input.GetKeyDown(code)) << code;
+    }
+    input.SetKeyState(569, true);
+    EXPECT_TRUE(input.GetKey(569));
+    input.ResetKeysAndAxes();
+    EXPECT_FALSE(input.GetKey(569));
 }
 
 }  // namespace

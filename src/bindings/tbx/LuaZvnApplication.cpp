@@ -1,0 +1,178 @@
+// Application (paths, screenshots, asynchronous level loads) and AsyncOperation (the script's
+// view of the runtime's asynchronous operations): class tables outside the module, members
+// static for Application, with the operation as receiver for AsyncOperation. An operation's
+// Lua function is called when it completes, on the main thread (AsyncOperation.h).
+#include <string>
+
+#include "bindings/tbx/TbxArgs.h"
+#include "bindings/tbx/TbxAsyncOperation.h"
+#include "bindings/tbx/TbxRegistrations.h"
+#include "platform/runtime/app/Application.h"
+#include "platform/runtime/app/BuildSettings.h"
+#include "platform/runtime/app/LevelLoading.h"
+#include "script/registry/ToluaFix.h"
+
+namespace {
+
+const char kAsyncOperationType[] = "AsyncOperation";
+constexpr int kEngineVersion = 60;
+
+// The operation of the receiver at 1: `ok` false for a value of another type; null for nil
+// (or a dead value).
+rt::AsyncOperation* operationOf(lua_State* L, bool* ok) {
+    *ok = lua_gettop(L) >= 1 && tbx_isusertype(L, 1, kAsyncOperationType);
+    return *ok ? static_cast<rt::AsyncOperation*>(tolua_tousertype(L, 1, nullptr)) : nullptr;
+}
+
+}  // namespace
+
+void tbx_pushAsyncOperation(lua_State* L, rt::AsyncOperation* operation) {
+    if (!operation) {
+        lua_pushnil(L);
+        return;
+    }
+    operation->Retain();
+    tolua_pushusertype(L, operation, kAsyncOperationType);
+    tolua_register_gc(L, lua_gettop(L));
+}
+
+int lua_AsyncOperation_finalize(lua_State* L) {
+    if (auto* operation = static_cast<rt::AsyncOperation*>(tolua_tousertype(L, 1, nullptr))) operation->Release();
+    return 0;
+}
+
+// ---- Application ------------------------------------------------------------------------
+
+TBX_BINDING(Application_Get_USER_PropDataPath) {
+    tbx_pushstring(L, rt::GetAppDataPath());
+    return 1;
+}
+
+TBX_BINDING(Application_Get_USER_PropPersistentDataPath) {
+    tbx_pushstring(L, rt::GetPersistentDataPath());
+    return 1;
+}
+
+TBX_BINDING(Application_Get_USER_PropTemporaryCachePath) {
+    tbx_pushstring(L, rt::GetTemporaryCachePath());
+    return 1;
+}
+
+TBX_BINDING(Application_Get_USER_PropStreamingAssetsPath) {
+    tbx_pushstring(L, rt::GetStreamingAssetsPath());
+    return 1;
+}
+
+static int Application_Get_PropEngineVersion(lua_State* L) {
+    lua_pushnumber(L, kEngineVersion);
+    return 1;
+}
+
+TBX_BINDING(Application_USER_CaptureScreenshot) {
+    const std::string file = tbx_checkstring(L, 1, fn);
+    const int superSize = lua_gettop(L) >= 2 ? tbx_checkint(L, 2, fn) : 0;
+    rt::CaptureScreenshot(file, superSize);
+    return 0;
+}
+
+TBX_BINDING(Application_USER_LoadLevelAsync) {
+    // A name is a string or a number (1 names the level "1"); anything else would have to be
+    // an integer level index, which no other value converts to.
+    std::string name;
+    const int type = lua_gettop(L) >= 1 ? lua_type(L, 1) : LUA_TNONE;
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        name = lua_tostring(L, 1);
+    } else {
+        tbx_checkint(L, 1, fn);
+    }
+    // Every argument is checked before the function is kept, so a failed check keeps nothing.
+    const int top = lua_gettop(L);
+    const bool additive = top >= 3 ? tbx_checkboolean(L, 3, fn) : false;
+    const bool mustCompleteNextFrame = top >= 4 ? tbx_checkboolean(L, 4, fn) : false;
+    const int handle = toluafix_ref_function(L, 2, 0);
+
+    rt::LevelInfo level;
+    if (!rt::FindLevel(name, -1, &level)) {
+        // Nothing will ever complete, so nothing may keep the function.
+        if (handle) toluafix_remove_funtion_by_handle(handle);
+        return 0;
+    }
+    rt::AsyncOperation* op =
+        rt::LoadLevelAsync(level.path, level.assetPath, level.index, additive, mustCompleteNextFrame);
+    op->SetLuaHandle(handle);
+    tbx_pushAsyncOperation(L, op);
+    op->Release();  // the reference the load handed over; the queue and the Lua value hold theirs
+    return 1;
+}
+
+// ---- AsyncOperation ---------------------------------------------------------------------
+
+TBX_BINDING(AsyncOperation_Get_USER_isDone) {
+    bool ok = false;
+    rt::AsyncOperation* op = operationOf(L, &ok);
+    if (!op) return 0;
+    lua_pushboolean(L, op->IsDone());
+    return 1;
+}
+
+TBX_BINDING(AsyncOperation_Get_USER_PropPriority) {
+    bool ok = false;
+    rt::AsyncOperation* op = operationOf(L, &ok);
+    if (!op) return 0;
+    lua_pushinteger(L, op->GetPriority());
+    return 1;
+}
+
+TBX_BINDING(AsyncOperation_Set_USER_PropPriority) {
+    bool ok = false;
+    rt::AsyncOperation* op = operationOf(L, &ok);
+    if (!ok) tbx_ferror(L, fn);
+    if (!op) return 0;
+    op->SetPriority(tbx_checkint(L, 2, fn));
+    return 0;
+}
+
+TBX_BINDING(AsyncOperation_Get_USER_PropProgress) {
+    bool ok = false;
+    rt::AsyncOperation* op = operationOf(L, &ok);
+    if (!ok) tbx_ferror(L, fn);
+    if (!op) return 0;
+    lua_pushnumber(L, op->GetProgress());
+    return 1;
+}
+
+namespace {
+
+const TbxMember kApplicationMembers[] = {
+    TBX_PROPERTY("dataPath", Application_Get_USER_PropDataPath, nullptr),
+    TBX_PROPERTY("persistentDataPath", Application_Get_USER_PropPersistentDataPath, nullptr),
+    TBX_PROPERTY("temporaryCachePath", Application_Get_USER_PropTemporaryCachePath, nullptr),
+    TBX_PROPERTY("streamingAssetsPath", Application_Get_USER_PropStreamingAssetsPath, nullptr),
+    TBX_PROPERTY("engineVersion", Application_Get_PropEngineVersion, nullptr),
+    TBX_FUNCTION("CaptureScreenshot", Application_USER_CaptureScreenshot),
+    TBX_FUNCTION("LoadLevelAsync", Application_USER_LoadLevelAsync),
+};
+
+const TbxMember kAsyncOperationMembers[] = {
+    TBX_PROPERTY("isDone", AsyncOperation_Get_USER_isDone, nullptr),
+    TBX_PROPERTY("priority", AsyncOperation_Get_USER_PropPriority, AsyncOperation_Set_USER_PropPriority),
+    TBX_PROPERTY("progress", AsyncOperation_Get_USER_PropProgress, nullptr),
+};
+
+// Completions reach Lua through the reference registry.
+int callHandle(int handle, int nargs) { return toluafix_call_funtion_by_handle(handle, nargs); }
+int removeHandle(int handle) { return toluafix_remove_funtion_by_handle(handle); }
+
+}  // namespace
+
+int lua_register_zvn_AsyncOperation(lua_State* L) {
+    rt::SetAsyncOperationLuaHooks(callHandle, removeHandle);
+    tbx_registerClass(L, "AsyncOperation", kAsyncOperationType, "", -1, lua_AsyncOperation_finalize,
+                      kAsyncOperationMembers);
+    return 1;
+}
+
+int lua_register_zvn_Application(lua_State* L) {
+    tbx_registerClass(L, "Application", "Application", "", -1, nullptr, kApplicationMembers);
+    return 1;
+}
