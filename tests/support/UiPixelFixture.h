@@ -80,12 +80,7 @@ protected:
 
     // Leaves "<name>.png" and "<name>-expected.png" and expects them to agree within 2.
     void expectPicture(const std::string& name, const testimg::Canvas& canvas, const testimg::Image& shown) {
-        const testimg::Image expected = canvas.image();
-        const std::string folder = pictureFolder();
-        testimg::writePng(folder + "/" + name + ".png", shown);
-        testimg::writePng(folder + "/" + name + "-expected.png", expected);
-        const testimg::Difference d = testimg::compare(expected, shown);
-        EXPECT_LE(d.worst, 2) << name << ": " << d.describe(expected, shown);
+        testgles::expectPicture(name, canvas.image(), shown);
     }
 
     std::unique_ptr<rt::GlesGfxDevice> gles;
