@@ -2,10 +2,13 @@
 // The OpenGL ES device for tests: Mesa's software renderer on the surfaceless EGL platform,
 // forced here so no display or GPU is ever needed, with few rasteriser threads because tests
 // run side by side.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "PixelCompositor.h"
 #include "TestFiles.h"
 #include "platform/runtime/gfx/GlesGfxDevice.h"
 
@@ -33,6 +36,16 @@ inline std::string pictureFolder() {
 #endif
     testfiles::makeDirs(folder);
     return folder;
+}
+
+// Leaves "<name>.png" and "<name>-expected.png" in the picture folder and expects the two to
+// agree within 2 per channel.
+inline void expectPicture(const std::string& name, const testimg::Image& expected, const testimg::Image& shown) {
+    const std::string folder = pictureFolder();
+    testimg::writePng(folder + "/" + name + ".png", shown);
+    testimg::writePng(folder + "/" + name + "-expected.png", expected);
+    const testimg::Difference d = testimg::compare(expected, shown);
+    EXPECT_LE(d.worst, 2) << name << ": " << d.describe(expected, shown);
 }
 
 }  // namespace testgles

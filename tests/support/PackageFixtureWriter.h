@@ -4,6 +4,7 @@
 // be set to a lie, so tests can build both well-formed and hostile archives.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -52,6 +53,17 @@ struct FixtureLayout {
 };
 
 uint32_t fixtureHash(const std::string& name);
+
+// An entry of `data` stored as `kind`, with no lies.
+inline FixtureEntry fixtureEntry(const std::string& name, Bytes data, Kind kind = Kind::Plain, uint32_t stamp = 0) {
+    FixtureEntry e;
+    e.name = name;
+    e.data = std::move(data);
+    e.kind = kind;
+    e.stamp = stamp;
+    return e;
+}
+
 // Encodes data the way the kind stores it (chunked data ends with its table and count).
 Bytes encodeFixture(const Bytes& data, Kind kind);
 uint32_t kindFlags(Kind kind);

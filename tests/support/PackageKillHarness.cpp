@@ -1,15 +1,13 @@
 #include "PackageKillHarness.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <random>
 #include <vector>
 
+#include "KilledChild.h"
 #include "PackageFixtureReader.h"
 #include "PackageFixtureWriter.h"
 #include "PackageHandle.h"
@@ -59,13 +57,6 @@ void applyOp(const Op& op, FileSet* files) {
     if (op.kind == Op::Remove) files->erase(op.name);
 }
 
-void sendMark(int fd, char what, uint32_t flushIndex) {
-    unsigned char m[5] = {static_cast<unsigned char>(what)};
-    for (int i = 0; i < 4; ++i) m[1 + i] = static_cast<unsigned char>(flushIndex >> (8 * i));
-    ssize_t n = write(fd, m, sizeof m);
-    (void)n;
-}
-
 [[noreturn]] void childMain(const std::string& path, uint32_t seed, FileSet files, int fd) {
     zp::IPackage* p = zp::openPackage(path.c_str(), 0);
     if (!p) _exit(3);
@@ -89,10 +80,10 @@ void sendMark(int fd, char what, uint32_t flushIndex) {
                 break;
             case Op::Flush:
                 ++flushes;
-                sendMark(fd, 'B', flushes);
+                killfix::sendFlushMark(fd, 'B', flushes);
                 p->flush();
                 if (p->isDirty()) _exit(7);
-                sendMark(fd, 'E', flushes);
+                killfix::sendFlushMark(fd, 'E', flushes);
                 break;
             case Op::Compact:
                 // Compaction needs a clean package; it never changes the file set.
@@ -136,33 +127,12 @@ KillStats runPackageKillRounds(const std::string& path, int rounds, uint32_t see
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         uint32_t childSeed = seed * 7919u + uint32_t(round);
-        int fds[2];
-        if (pipe(fds) != 0) {
-            ADD_FAILURE() << "pipe";
-            return stats;
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            childMain(path, childSeed, base, fds[1]);
-        }
-        close(fds[1]);
-        usleep(useconds_t(timing() % uint32_t(maxDelayMicros)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            ADD_FAILURE() << "child stopped by itself with code " << WEXITSTATUS(status);
-            return stats;
-        }
         // What the child got through: the last completed flush and one that had begun.
-        uint32_t completed = 0, begun = 0;
-        unsigned char m[5];
-        while (read(fds[0], m, 5) == 5) {
-            uint32_t k = uint32_t(m[1]) | uint32_t(m[2]) << 8 | uint32_t(m[3]) << 16 | uint32_t(m[4]) << 24;
-            (m[0] == 'E' ? completed : begun) = k;
-        }
-        close(fds[0]);
+        killfix::FlushMarks marks;
+        if (!killfix::runKilledChild([&](int fd) { childMain(path, childSeed, base, fd); },
+                                     useconds_t(timing() % uint32_t(maxDelayMicros)), &marks))
+            return stats;
+        const uint32_t completed = marks.completed, begun = marks.begun;
 
         // Replay the child's operations to find the file sets at those flushes.
         std::mt19937 rng(childSeed);

@@ -1,14 +1,13 @@
 #include "UserDefaultKillHarness.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <random>
 #include <vector>
 
+#include "KilledChild.h"
 #include "platform/engine2d/files/FileUtils.h"
 #include "storage/userdefault/UserDefaultStore.h"
 
@@ -68,13 +67,6 @@ Op nextOp(std::mt19937& rng) {
     return op;
 }
 
-void sendMark(int fd, char what, uint32_t flushIndex) {
-    unsigned char m[5] = {static_cast<unsigned char>(what)};
-    for (int i = 0; i < 4; ++i) m[1 + i] = static_cast<unsigned char>(flushIndex >> (8 * i));
-    ssize_t n = write(fd, m, sizeof m);
-    (void)n;
-}
-
 [[noreturn]] void childMain(uint32_t seed, int fd) {
     UserDefaultStore* store = UserDefaultStore::getInstance();
     std::mt19937 rng(seed);
@@ -83,9 +75,9 @@ void sendMark(int fd, char what, uint32_t flushIndex) {
         Op op = nextOp(rng);
         if (op.kind == Op::Flush) {
             ++flushes;
-            sendMark(fd, 'B', flushes);
+            killfix::sendFlushMark(fd, 'B', flushes);
             store->flush();
-            sendMark(fd, 'E', flushes);
+            killfix::sendFlushMark(fd, 'E', flushes);
         } else if (op.value.text) {
             store->setStringForKey(keyName(op.key).c_str(), op.value.s);
         } else {
@@ -129,33 +121,11 @@ KillStats runUserDefaultKillRounds(const std::string& writableDir, int rounds, u
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         uint32_t childSeed = seed * 7919u + uint32_t(round);
-        int fds[2];
-        if (pipe(fds) != 0) {
-            ADD_FAILURE() << "pipe";
+        killfix::FlushMarks marks;
+        if (!killfix::runKilledChild([&](int fd) { childMain(childSeed, fd); },
+                                     useconds_t(timing() % uint32_t(maxDelayMicros)), &marks))
             return stats;
-        }
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            childMain(childSeed, fds[1]);
-        }
-        close(fds[1]);
-        usleep(useconds_t(timing() % uint32_t(maxDelayMicros)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            ADD_FAILURE() << "child stopped by itself with code " << WEXITSTATUS(status);
-            return stats;
-        }
-        uint32_t completed = 0, begun = 0;
-        unsigned char m[5];
-        while (read(fds[0], m, 5) == 5) {
-            uint32_t k = uint32_t(m[1]) | uint32_t(m[2]) << 8 | uint32_t(m[3]) << 16 | uint32_t(m[4]) << 24;
-            (m[0] == 'E' ? completed : begun) = k;
-        }
-        close(fds[0]);
+        const uint32_t completed = marks.completed, begun = marks.begun;
 
         // Replay the child's operations to find the settings at those flushes.
         std::mt19937 rng(childSeed);

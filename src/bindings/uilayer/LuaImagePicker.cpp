@@ -60,21 +60,21 @@ int destoryInstance(lua_State* L) {
     return 1;
 }
 
-int openPhoto(lua_State* L) {
-    ImagePicker* p = picker(L, "openPhoto");
-    checkCount(L, "openPhoto", 0);
-    p->openPhoto();
+typedef void (ImagePicker::*Action)();
+typedef bool (ImagePicker::*TextsCall)(const std::string&, const std::string&);
+
+// picker:method() -> the picker.
+int callAction(lua_State* L, const char* method, Action action) {
+    ImagePicker* p = picker(L, method);
+    checkCount(L, method, 0);
+    (p->*action)();
     lua_settop(L, 1);
     return 1;
 }
 
-int openCamera(lua_State* L) {
-    ImagePicker* p = picker(L, "openCamera");
-    checkCount(L, "openCamera", 0);
-    p->openCamera();
-    lua_settop(L, 1);
-    return 1;
-}
+int openPhoto(lua_State* L) { return callAction(L, "openPhoto", &ImagePicker::openPhoto); }
+int openCamera(lua_State* L) { return callAction(L, "openCamera", &ImagePicker::openCamera); }
+int removeListener(lua_State* L) { return callAction(L, "removeListener", &ImagePicker::removeListener); }
 
 // setListener(function) -> the function. The picker releases the handle it held before.
 int setListener(lua_State* L) {
@@ -86,65 +86,41 @@ int setListener(lua_State* L) {
     return 1;
 }
 
-int removeListener(lua_State* L) {
-    ImagePicker* p = picker(L, "removeListener");
-    checkCount(L, "removeListener", 0);
-    p->removeListener();
-    lua_settop(L, 1);
-    return 1;
-}
-
-int download(lua_State* L) {
-    ImagePicker* p = picker(L, "download");
-    checkCount(L, "download", 2);
-    const std::string url = text(L, 2, "download"), path = text(L, 3, "download");
-    p->download(url, path);
+// picker:method(url, path) -> path; an argument that is not a text is tolua++'s error.
+int callDownload(lua_State* L, const char* method, TextsCall call) {
+    ImagePicker* p = picker(L, method);
+    checkCount(L, method, 2);
+    const std::string url = text(L, 2, method), path = text(L, 3, method);
+    (p->*call)(url, path);
     lua_pushlstring(L, path.data(), path.size());
     return 1;
 }
 
-int downloadFile(lua_State* L) {
-    ImagePicker* p = picker(L, "downloadFile");
-    checkCount(L, "downloadFile", 2);
-    const std::string url = text(L, 2, "downloadFile"), path = text(L, 3, "downloadFile");
-    p->downloadFile(url, path);
-    lua_pushlstring(L, path.data(), path.size());
-    return 1;
-}
+int download(lua_State* L) { return callDownload(L, "download", &ImagePicker::download); }
+int downloadFile(lua_State* L) { return callDownload(L, "downloadFile", &ImagePicker::downloadFile); }
 
-// upload and save raise their own text for arguments that are not texts.
-bool twoTexts(lua_State* L, std::string* a, std::string* b) {
+// upload and save: picker:method(a, b) -> the picker; they raise their own text for
+// arguments that are not texts.
+int callTransfer(lua_State* L, const char* method, TextsCall call) {
+    ImagePicker* p = picker(L, method);
+    checkCount(L, method, 2);
     for (int lo = 2; lo <= 3; ++lo) {
         const int type = lua_type(L, lo);
-        if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
+        if (type != LUA_TSTRING && type != LUA_TNUMBER)
+            return bindingRaise(L, ("invalid arguments in function '" + binding(method) + "'").c_str());
     }
     std::size_t n = 0;
     const char* s = lua_tolstring(L, 2, &n);
-    a->assign(s, n);
+    const std::string first(s, n);
     s = lua_tolstring(L, 3, &n);
-    b->assign(s, n);
-    return true;
-}
-
-int upload(lua_State* L) {
-    ImagePicker* p = picker(L, "upload");
-    checkCount(L, "upload", 2);
-    std::string url, path;
-    if (!twoTexts(L, &url, &path)) return bindingRaise(L, "invalid arguments in function 'lua_uiLayer_ImagePicker_upload'");
-    p->upload(url, path);
+    const std::string second(s, n);
+    (p->*call)(first, second);
     lua_settop(L, 1);
     return 1;
 }
 
-int save(lua_State* L) {
-    ImagePicker* p = picker(L, "save");
-    checkCount(L, "save", 2);
-    std::string source, target;
-    if (!twoTexts(L, &source, &target)) return bindingRaise(L, "invalid arguments in function 'lua_uiLayer_ImagePicker_save'");
-    p->save(source, target);
-    lua_settop(L, 1);
-    return 1;
-}
+int upload(lua_State* L) { return callTransfer(L, "upload", &ImagePicker::upload); }
+int save(lua_State* L) { return callTransfer(L, "save", &ImagePicker::save); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "host/android/PlayerLayerHelpers.h"
 #include "platform/android/ApkReader.h"
 #include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/files/FileBytes.h"
 
 namespace {
 
@@ -29,62 +30,21 @@ bool isReadableFile(const std::string& path) {
     return regular;
 }
 
-// The whole package entry with one zero byte after it; null with *empty set when the entry
-// exists but gave no bytes.
+// The whole package entry with one zero byte after it; null with *missing unset when the
+// entry exists but gave no bytes.
 unsigned char* readEntry(const std::string& entry, std::size_t* size, bool* missing) {
-    *size = 0;
-    *missing = false;
-    ApkFile* file = apkOpen(entry.c_str());
-    if (!file) {
-        *missing = true;
-        return nullptr;
+    unsigned char* buffer = e2d::readWholePackageEntry(entry.c_str(), size, missing);
+    if (buffer && *size == 0) {
+        std::free(buffer);
+        buffer = nullptr;
     }
-    int64_t length = apkSize(file);
-    unsigned char* buffer = nullptr;
-    if (length > 0 && static_cast<uint64_t>(length) < SIZE_MAX) {
-        std::size_t n = static_cast<std::size_t>(length);
-        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
-        std::size_t got = 0;
-        while (buffer && got < n) {
-            int64_t r = apkRead(file, buffer + got, n - got);
-            if (r <= 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        // A short read would hand out a file cut anywhere: none is better than part of one.
-        if (buffer && got == n) {
-            buffer[n] = 0;
-            *size = n;
-        } else {
-            std::free(buffer);
-            buffer = nullptr;
-        }
-    }
-    apkClose(file);
     return buffer;
 }
 
 // The whole disk file opened with `mode`, with one zero byte after it; null when it cannot be
 // opened or read (the callers write their own log lines).
 unsigned char* readDisk(const std::string& path, const char* mode, std::size_t* size) {
-    *size = 0;
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return nullptr;
-    unsigned char* buffer = nullptr;
-    // A directory opens too, and its "length" is no size: only a regular file is read.
-    struct stat st;
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < SIZE_MAX) {
-        std::size_t n = static_cast<std::size_t>(st.st_size);
-        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
-        if (buffer && std::fread(buffer, 1, n, f) == n) {
-            buffer[n] = 0;
-            *size = n;
-        } else {
-            std::free(buffer);
-            buffer = nullptr;
-        }
-    }
-    std::fclose(f);
-    return buffer;
+    return e2d::readWholeDiskFile(path.c_str(), mode, size);
 }
 
 bool targetExists(const std::string& path) {

@@ -7,54 +7,20 @@
 #include <vector>
 
 #include "host/player/JniEntry.h"
+#include "platform/android/java/PlayerObjectFake.h"
 #include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerShell.h"
 #include "support/JavaWorldFixture.h"
 
 namespace {
 
-struct Native {
-    const char* name;
-    const char* signature;
-};
+using javaside::PlayerObjectFake;
+typedef PlayerObjectFake::NativeDecl Native;
 
-// Written out here from the Java classes' declarations, independently of the library's table.
-const std::vector<Native> kPlayer = {
-    {"initJni", "(Landroid/content/Context;)V"},
-    {"nativeDeviceOrientation", "(I)V"},
-    {"nativeDone", "()V"},
-    {"nativeFile", "(Ljava/lang/String;)V"},
-    {"nativeSetDefaultDisplay", "(I)V"},
-    {"nativePause", "()Z"},
-    {"nativeRecreateGfxState", "(Landroid/view/Surface;)V"},
-    {"nativeRender", "()Z"},
-    {"nativeResize", "(IIII)V"},
-    {"nativeResume", "()V"},
-    {"nativeFocusChanged", "(Z)V"},
-    {"nativeSetInputString", "(Ljava/lang/String;)V"},
-    {"nativeSoftInputClosed", "()V"},
-    {"nativeSetInputCanceled", "(Z)V"},
-    {"nativeSetTouchDeltaY", "(F)V"},
-    {"nativeSetLocation", "(FFFFDF)V"},
-    {"nativeSetLocationStatus", "(I)V"},
-    {"nativeInitWWW", "(Ljava/lang/Class;)V"},
-    {"nativeVideoFrameCallback", "(I[BII)V"},
-    {"nativeRequestedAA", "()I"},
-    {"nativeRequested32bitDisplayBuffer", "()Z"},
-    {"nativeActivityIndicatorStyle", "()I"},
-    {"nativeForwardEventsToDalvik", "(Z)V"},
-    {"nativeInjectEvent", "(Landroid/view/InputEvent;)Z"},
-    {"ZorvSendMessage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
-};
-
-const std::vector<Native> kReflectionHelper = {
-    {"nativeProxyInvoke", "(ILjava/lang/String;[Ljava/lang/Object;)Ljava/lang/Object;"},
-    {"nativeProxyFinalize", "(I)V"},
-    {"nativeCallLuaFunctionWithString", "(ILjava/lang/String;)I"},
-    {"nativeCallLuaGlobalFunctionWithString", "(Ljava/lang/String;Ljava/lang/String;)I"},
-    {"nativeRetainLuaFunction", "(I)I"},
-    {"nativeReleaseLuaFunction", "(I)I"},
-};
+// The tables the Java classes declare (the Java side's stand-in holds them), independently
+// of the library's own table.
+const std::vector<Native>& kPlayer = PlayerObjectFake::playerNatives();
+const std::vector<Native>& kReflectionHelper = PlayerObjectFake::reflectionHelperNatives();
 
 class JniEntryTest : public jnitest::JavaWorldTest {
 protected:

@@ -112,19 +112,25 @@ bool recordPiece(const unsigned char* data, std::size_t size, void* user) {
     return true;
 }
 
+// Serves `body` as `name` and fetches it through a wrapper whose write function records the
+// pieces (those handed over at Flush marked so); the wrapper's own buffer is left in *buffer.
+void fetchInPieces(NginxTestServer* server, const std::string& name, const std::string& body, Pieces* pieces,
+                   std::vector<unsigned char>* buffer) {
+    server->serve(name, body);
+    LibcurlWrapper wrapper;
+    ASSERT_TRUE(wrapper.Init(0, 0));
+    wrapper.setWriteFunc(&recordPiece, 0, pieces);
+    ASSERT_TRUE(wrapper.SendRequest(server->httpUrl(name).c_str(), {}, nullptr, buffer));
+    pieces->sending = false;
+    ASSERT_TRUE(wrapper.Flush());
+}
+
 TEST_F(LibcurlWrapperTest, TwelveMiBGoToTheWriteFunctionInAnEightMiBPieceAndTheRestAtFlush) {
     const std::size_t total = 12 * 1024 * 1024;
     std::string body = zvtest::patternBytes(total);
-    nginx->serve("twelve.bin", body);
-
-    LibcurlWrapper wrapper;
-    ASSERT_TRUE(wrapper.Init(0, 0));
     Pieces pieces;
-    wrapper.setWriteFunc(&recordPiece, 0, &pieces);
     std::vector<unsigned char> buffer;
-    ASSERT_TRUE(wrapper.SendRequest(nginx->httpUrl("twelve.bin").c_str(), {}, nullptr, &buffer));
-    pieces.sending = false;
-    ASSERT_TRUE(wrapper.Flush());
+    ASSERT_NO_FATAL_FAILURE(fetchInPieces(nginx, "twelve.bin", body, &pieces, &buffer));
 
     ASSERT_EQ(2u, pieces.sizes.size());
     EXPECT_TRUE(pieces.duringTransfer[0]);
@@ -147,15 +153,9 @@ TEST_F(LibcurlWrapperTest, TheBufferGoesToTheWriteFunctionOnlyOnceItHoldsMoreTha
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         std::string body = zvtest::patternBytes(c.body);
-        nginx->serve("edge.bin", body);
-        LibcurlWrapper wrapper;
-        ASSERT_TRUE(wrapper.Init(0, 0));
         Pieces pieces;
-        wrapper.setWriteFunc(&recordPiece, 0, &pieces);
         std::vector<unsigned char> buffer;
-        ASSERT_TRUE(wrapper.SendRequest(nginx->httpUrl("edge.bin").c_str(), {}, nullptr, &buffer));
-        pieces.sending = false;
-        ASSERT_TRUE(wrapper.Flush());
+        ASSERT_NO_FATAL_FAILURE(fetchInPieces(nginx, "edge.bin", body, &pieces, &buffer));
         EXPECT_EQ(c.sizes, pieces.sizes);
         EXPECT_EQ(c.duringTransfer, pieces.duringTransfer);
         EXPECT_TRUE(pieces.bytes == body);

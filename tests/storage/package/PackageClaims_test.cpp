@@ -25,14 +25,6 @@ using namespace pkgfix;
 
 namespace {
 
-FixtureEntry entry(const std::string& name, Bytes data, Kind kind) {
-    FixtureEntry e;
-    e.name = name;
-    e.data = std::move(data);
-    e.kind = kind;
-    return e;
-}
-
 // Field `field` of entry `i` in a raw (uncompressed) entry table.
 void putEntryField(Bytes* file, const FixtureLayout& l, size_t i, size_t field, uint32_t value) {
     putLE32(file, size_t(l.entryTableOffset) + i * zp::kEntryBaseSize + field, value);
@@ -42,8 +34,8 @@ void putEntryField(Bytes* file, const FixtureLayout& l, size_t i, size_t field, 
 // a second, honest entry follows.
 Bytes archiveWith(Kind kind, const std::function<void(Bytes*, const FixtureLayout&)>& edit, size_t size = 64) {
     FixtureArchive a;
-    a.entries.push_back(entry("liar", fixtureContent(3, size), kind));
-    a.entries.push_back(entry("honest", fixtureContent(4, 24), Kind::Plain));
+    a.entries.push_back(fixtureEntry("liar", fixtureContent(3, size), kind));
+    a.entries.push_back(fixtureEntry("honest", fixtureContent(4, 24), Kind::Plain));
     FixtureLayout l;
     Bytes file = buildArchive(a, &l);
     edit(&file, l);
@@ -278,7 +270,7 @@ TEST(PackageClaims, ZlibDataMustInflateToExactlyTheClaimedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FixtureArchive a;
-        FixtureEntry e = entry("z", Bytes(c.holds, 'x'), Kind::Zlib);
+        FixtureEntry e = fixtureEntry("z", Bytes(c.holds, 'x'), Kind::Zlib);
         e.lieUnpacked = true;
         e.unpacked = c.claims;
         a.entries.push_back(e);
@@ -319,8 +311,8 @@ TEST(PackageClaims, RecoveryRefusesABackupWhoseTablesTheArchiveDoesNotHold) {
     TempDir dir;
     const std::string path = dir.file("r.pak"), backup = path + ".bak";
     FixtureArchive a;
-    a.entries.push_back(entry("one", fixtureContent(1, 100), Kind::Plain));
-    a.entries.push_back(entry("two", fixtureContent(2, 100), Kind::Zlib));
+    a.entries.push_back(fixtureEntry("one", fixtureContent(1, 100), Kind::Plain));
+    a.entries.push_back(fixtureEntry("two", fixtureContent(2, 100), Kind::Zlib));
     FixtureLayout l;
     const Bytes good = buildArchive(a, &l);
     // The backup of this consistent state: header, stored entry table, stored name block.

@@ -14,14 +14,6 @@ using namespace pkgfix;
 
 namespace {
 
-FixtureEntry entry(const std::string& name, Bytes data, Kind kind) {
-    FixtureEntry e;
-    e.name = name;
-    e.data = std::move(data);
-    e.kind = kind;
-    return e;
-}
-
 // A 64-byte pattern repeated: two LZ4 chunks that store in a few hundred bytes.
 Bytes periodic(size_t size) {
     Bytes pattern = fixtureContent(40, 64, true), out(size);
@@ -34,10 +26,10 @@ FixtureArchive smallArchive() {
     FixtureArchive a;
     a.compressEntryTable = true;
     a.compressNames = true;
-    a.entries.push_back(entry("plain", fixtureContent(1, 40), Kind::Plain));
-    a.entries.push_back(entry("zlib", fixtureContent(2, 300), Kind::Zlib));
-    a.entries.push_back(entry("lz4", fixtureContent(3, 300), Kind::Lz4Block));
-    a.entries.push_back(entry("chunked", periodic(0x20001), Kind::Chunked));
+    a.entries.push_back(fixtureEntry("plain", fixtureContent(1, 40), Kind::Plain));
+    a.entries.push_back(fixtureEntry("zlib", fixtureContent(2, 300), Kind::Zlib));
+    a.entries.push_back(fixtureEntry("lz4", fixtureContent(3, 300), Kind::Lz4Block));
+    a.entries.push_back(fixtureEntry("chunked", periodic(0x20001), Kind::Chunked));
     return a;
 }
 
@@ -123,11 +115,11 @@ TEST(PackageCorrupt, LyingSizesFailTheRead) {
         SCOPED_TRACE(c.what);
         android::clearLog();
         FixtureArchive a;
-        FixtureEntry e = entry("liar", fixtureContent(7, c.size, c.noisy), c.kind);
+        FixtureEntry e = fixtureEntry("liar", fixtureContent(7, c.size, c.noisy), c.kind);
         e.lieUnpacked = true;
         e.unpacked = c.claimed;
         a.entries.push_back(e);
-        a.entries.push_back(entry("honest", fixtureContent(8, 10), Kind::Plain));
+        a.entries.push_back(fixtureEntry("honest", fixtureContent(8, 10), Kind::Plain));
         std::string path = dir.file("l.pak");
         ASSERT_TRUE(writeFileBytes(path, buildArchive(a)));
         PackagePtr p = openPkg(path, zp::kOpenReadOnly);
@@ -157,7 +149,7 @@ TEST(PackageCorrupt, BadChunkTablesFailTheRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FixtureArchive a;
-        a.entries.push_back(entry("c", fixtureContent(9, size), Kind::Chunked));
+        a.entries.push_back(fixtureEntry("c", fixtureContent(9, size), Kind::Chunked));
         FixtureLayout l;
         Bytes file = buildArchive(a, &l);
         uint32_t chunkArea = l.packedSize[0] - 5 * 4;
@@ -178,7 +170,7 @@ TEST(PackageCorrupt, BadChunkTablesFailTheRead) {
 TEST(PackageCorrupt, OneBlockChunkedEntryShorterThanItsTrailer) {
     // Bit 0x10 with at most 0x20000 bytes: one block followed by 12 bytes of table.
     FixtureArchive a;
-    FixtureEntry e = entry("short", Bytes{1, 2, 3, 4, 5}, Kind::Plain);
+    FixtureEntry e = fixtureEntry("short", Bytes{1, 2, 3, 4, 5}, Kind::Plain);
     e.extraFlags = zp::kEntryLz4Chunked;
     a.entries.push_back(e);
     TempDir dir;
@@ -194,7 +186,7 @@ TEST(PackageCorrupt, EntryDataOutsideTheFileFailsTheOpen) {
     TempDir dir;
     for (uint32_t offset : {0x7FFFFFF0u, 0xFFFFFFF0u}) {
         FixtureArchive a;
-        a.entries.push_back(entry("far", fixtureContent(5, 64), Kind::Plain));
+        a.entries.push_back(fixtureEntry("far", fixtureContent(5, 64), Kind::Plain));
         FixtureLayout l;
         Bytes file = buildArchive(a, &l);
         putLE32(&file, l.entryTableOffset, offset);
@@ -230,7 +222,7 @@ TEST(PackageCorrupt, HeaderLiesFailTheOpen) {
         SCOPED_TRACE(c.what);
         FixtureArchive a;
         a.compressEntryTable = a.compressNames = true;
-        for (int i = 0; i < 2; ++i) a.entries.push_back(entry("n" + std::to_string(i), fixtureContent(i, 20), Kind::Plain));
+        for (int i = 0; i < 2; ++i) a.entries.push_back(fixtureEntry("n" + std::to_string(i), fixtureContent(i, 20), Kind::Plain));
         Bytes file = buildArchive(a);
         putLE32(&file, c.at, c.value);
         std::string path = dir.file("h.pak");
@@ -258,8 +250,8 @@ TEST(PackageCorrupt, NameBlocksThatDoNotMatchTheEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FixtureArchive a;
-        a.entries.push_back(entry("a", Bytes{1}, Kind::Plain));
-        a.entries.push_back(entry("b", Bytes{2}, Kind::Plain));
+        a.entries.push_back(fixtureEntry("a", Bytes{1}, Kind::Plain));
+        a.entries.push_back(fixtureEntry("b", Bytes{2}, Kind::Plain));
         FixtureLayout l;
         Bytes file = buildArchive(a, &l);
         file.resize(l.nameBlockOffset);

@@ -16,15 +16,6 @@ using namespace pkgfix;
 
 namespace {
 
-FixtureEntry entry(const std::string& name, Bytes data, Kind kind = Kind::Plain, uint32_t stamp = 0) {
-    FixtureEntry e;
-    e.name = name;
-    e.data = std::move(data);
-    e.kind = kind;
-    e.stamp = stamp;
-    return e;
-}
-
 std::string write(const TempDir& dir, const FixtureArchive& a, const char* name = "a.pak") {
     std::string path = dir.file(name);
     EXPECT_TRUE(writeFileBytes(path, buildArchive(a)));
@@ -50,7 +41,7 @@ TEST(PackageRead, SignsAndVersionsDecideReadOnlyAndWritableOpens) {
         FixtureArchive a;
         a.sign = c.sign;
         a.version = c.version;
-        a.entries.push_back(entry("x.txt", fixtureContent(1, 100)));
+        a.entries.push_back(fixtureEntry("x.txt", fixtureContent(1, 100)));
         std::string path = write(dir, a);
         PackagePtr ro = openPkg(path, zp::kOpenReadOnly);
         EXPECT_EQ(c.readOnlyOpens, ro != nullptr);
@@ -86,7 +77,7 @@ TEST(PackageRead, EntrySizeFieldAndUserData) {
         a.writeEntrySizeZero = c.fieldZero;
         a.entrySizeOverride = c.fieldOverride;
         if (!c.fieldOverride) {
-            FixtureEntry e = entry("u.bin", fixtureContent(2, 50));
+            FixtureEntry e = fixtureEntry("u.bin", fixtureContent(2, 50));
             e.userData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
             a.entries.push_back(e);
         }
@@ -112,7 +103,7 @@ TEST(PackageRead, EveryEntryKindAtTheChunkBoundaries) {
     for (Kind k : kinds)
         for (size_t n : sizes) {
             // Noisy content keeps LZ4 chunks near their full size, text makes them small.
-            a.entries.push_back(entry("k" + std::to_string(int(k)) + "/" + std::to_string(n),
+            a.entries.push_back(fixtureEntry("k" + std::to_string(int(k)) + "/" + std::to_string(n),
                                       fixtureContent(seed, n, seed % 2 == 0), k));
             ++seed;
         }
@@ -146,8 +137,8 @@ TEST(PackageRead, ChunkedEntriesUseOneBlockUpToOneChunk) {
     // The system decodes both, the second chunk of the latter holding one byte.
     zp::Package::EntryLocation loc{};
     FixtureArchive a;
-    a.entries.push_back(entry("one", fixtureContent(3, 0x20000), Kind::Chunked));
-    a.entries.push_back(entry("two", fixtureContent(3, 0x20001), Kind::Chunked));
+    a.entries.push_back(fixtureEntry("one", fixtureContent(3, 0x20000), Kind::Chunked));
+    a.entries.push_back(fixtureEntry("two", fixtureContent(3, 0x20001), Kind::Chunked));
     TempDir dir;
     PackagePtr p = openPkg(write(dir, a), zp::kOpenReadOnly);
     ASSERT_TRUE(p);
@@ -168,7 +159,7 @@ TEST(PackageRead, RawAndCompressedTables) {
         FixtureArchive a;
         a.compressEntryTable = mode & 1;
         a.compressNames = mode & 2;
-        for (int i = 0; i < 20; ++i) a.entries.push_back(entry("dir/file" + std::to_string(i) + ".lua", fixtureContent(i, 30 + i)));
+        for (int i = 0; i < 20; ++i) a.entries.push_back(fixtureEntry("dir/file" + std::to_string(i) + ".lua", fixtureContent(i, 30 + i)));
         PackagePtr p = openPkg(write(dir, a), 0);
         ASSERT_TRUE(p);
         char name[64];
@@ -197,7 +188,7 @@ TEST(PackageRead, HeaderOnlyArchiveHoldsNoFiles) {
 
 TEST(PackageRead, OpeningWithoutNames) {
     FixtureArchive a;
-    a.entries.push_back(entry("scripts/main.lua", fixtureContent(5, 300), Kind::Zlib));
+    a.entries.push_back(fixtureEntry("scripts/main.lua", fixtureContent(5, 300), Kind::Zlib));
     TempDir dir;
     std::string path = write(dir, a);
     PackagePtr p = openPkg(path, zp::kOpenReadOnly | zp::kOpenNoNames);
@@ -213,8 +204,8 @@ TEST(PackageRead, OpeningWithoutNames) {
 
 TEST(PackageRead, SharedHashAndNulTerminator) {
     FixtureArchive a;
-    a.entries.push_back(entry("a.txt", Bytes{'h', 'i'}));
-    a.entries.push_back(entry("b.txt", Bytes{'b'}));
+    a.entries.push_back(fixtureEntry("a.txt", Bytes{'h', 'i'}));
+    a.entries.push_back(fixtureEntry("b.txt", Bytes{'b'}));
     TempDir dir;
     PackagePtr p = openPkg(write(dir, a), zp::kOpenReadOnly);
     ASSERT_TRUE(p);
@@ -237,7 +228,7 @@ TEST(PackageRead, SharedHashAndNulTerminator) {
 
 TEST(PackageRead, FileInfoAtTruncatesNamesAndChecksArguments) {
     FixtureArchive a;
-    a.entries.push_back(entry("abcdefgh", Bytes{1}, Kind::Plain, 77));
+    a.entries.push_back(fixtureEntry("abcdefgh", Bytes{1}, Kind::Plain, 77));
     TempDir dir;
     PackagePtr p = openPkg(write(dir, a), zp::kOpenReadOnly);
     ASSERT_TRUE(p);
@@ -254,8 +245,8 @@ TEST(PackageRead, DuplicateLiveHashesFailTheOpen) {
     TempDir dir;
     for (bool secondDeleted : {false, true}) {
         FixtureArchive a;
-        a.entries.push_back(entry("same", Bytes{1}));
-        a.entries.push_back(entry("same", Bytes{2}));
+        a.entries.push_back(fixtureEntry("same", Bytes{1}));
+        a.entries.push_back(fixtureEntry("same", Bytes{2}));
         if (secondDeleted) a.entries[1].extraFlags = zp::kEntryDeleted;
         EXPECT_EQ(secondDeleted, openPkg(write(dir, a), zp::kOpenReadOnly) != nullptr);
     }
@@ -276,8 +267,8 @@ struct Interrupted {
 Interrupted makeInterrupted(const TempDir& dir, bool writeBackup, size_t cutBackup = 0) {
     Interrupted s;
     s.old.compressNames = true;
-    s.old.entries.push_back(entry("old1", fixtureContent(21, 500), Kind::Lz4Block));
-    s.old.entries.push_back(entry("old2", fixtureContent(22, 0x30000), Kind::Chunked));
+    s.old.entries.push_back(fixtureEntry("old1", fixtureContent(21, 500), Kind::Lz4Block));
+    s.old.entries.push_back(fixtureEntry("old2", fixtureContent(22, 0x30000), Kind::Chunked));
     FixtureLayout l;
     Bytes archive = buildArchive(s.old, &l);
     Bytes backup(archive.begin(), archive.begin() + 64);

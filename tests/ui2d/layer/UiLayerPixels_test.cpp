@@ -74,13 +74,7 @@ TEST(UiLayerPixelsTest, AColourLayerInARenderGroupLandsWhereTheUiCameraPutsIt) {
         canvas.quad(10, 10, 100, 80, Blend::Alpha, flat(blue));
         canvas.quad(80, 50, 240, 150, Blend::Alpha, flat(red));
         canvas.quad(160, 100, 300, 190, Blend::Alpha, flat(green));
-        const testimg::Image expected = canvas.image();
-
-        const std::string folder = testgles::pictureFolder();
-        testimg::writePng(folder + "/ui-layer-frame.png", shown);
-        testimg::writePng(folder + "/ui-layer-frame-expected.png", expected);
-        const testimg::Difference d = testimg::compare(expected, shown);
-        EXPECT_LE(d.worst, 2) << d.describe(expected, shown);
+        testgles::expectPicture("ui-layer-frame", canvas.image(), shown);
         // Not a frame of background: each layer left its colour.
         EXPECT_EQ(200, shown.at(120, kHeight - 1 - 70)[0]);
         EXPECT_EQ(220, shown.at(20, kHeight - 1 - 20)[2]);

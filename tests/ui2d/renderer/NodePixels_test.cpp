@@ -11,28 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/AndroidLog.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/fonts/FontAtlas.h"
 #include "platform/engine2d/nodes/ClippingNode.h"
 #include "platform/engine2d/nodes/DrawNode.h"
 #include "platform/engine2d/nodes/Label.h"
 #include "platform/engine2d/nodes/Layer.h"
-#include "platform/runtime/player/ScreenManager.h"
 #include "support/FontProbe.h"
-#include "support/GlesTestDevice.h"
-#include "support/PixelCompositor.h"
-#include "ui2d/renderer/GUIShaders.h"
-#include "ui2d/renderer/UiRenderer.h"
+#include "support/UiPixelFixture.h"
 
 namespace {
 
 using testimg::Blend;
 using testimg::RGBAf;
 
-const int kSize = 256;
+const int kSize = testgles::kUiTargetSize;
 const RGBAf kBackground{30 / 255.0f, 40 / 255.0f, 50 / 255.0f, 1.0f};
 
 RGBAf colourOf(const e2d::Color4B& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
@@ -46,60 +40,23 @@ struct Box {
     bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-class NodePixels : public ::testing::Test {
+class NodePixels : public testgles::UiPixelFixture {
 public:
-    void SetUp() override {
-        android::setLogEcho(false);
-        std::string error;
-        gles = testgles::makeDevice(kSize, kSize, &error);
-        ASSERT_NE(gles, nullptr) << error;
-        rt::SetGfxDevice(gles.get());
-        rt::GetScreenManager().SetSize(kSize, kSize);
-        e2d::GLView* view = e2d::GLView::create("game");
-        view->setFrameSize(kSize, kSize);
-        e2d::Director::getInstance()->setOpenGLView(view);
-        view->setDesignResolutionSize(kSize, kSize, e2d::ResolutionPolicy::EXACT_FIT);
-        InitializeGUIShaders();
-    }
+    NodePixels() : UiPixelFixture(kBackground) {}
     void TearDown() override {
         ReleaseRender();
         e2d::AutoreleasePool::getInstance()->clear();
         e2d::FontAtlasCache::purgeCachedData();
         e2d::Label::setDefaultAtlasFont(e2d::Label::kDefaultFontFile);
         e2d::Director::destroyInstance();
-        rt::SetGfxDevice(nullptr);
-        gles.reset();
+        closeTarget();
     }
 
     // Visits `root` into a fresh renderer, draws the frame over the background and reads it back.
     testimg::Image drawFrame(e2d::Node* root) {
         UiRenderer* r = CreateRender();
         r->init();
-        e2d::Mat4 projection;
-        projection.SetOrtho(-kSize / 2.0f, kSize / 2.0f, -kSize / 2.0f, kSize / 2.0f, -1000, 1000);
-        r->clean();
-        r->pushProjectionMatrix(projection, -2000);
-        r->pushViewMatrix(e2d::Mat4(), -2000);
-        root->visit(r, e2d::Mat4(), 0);
-        r->popViewMatrix(2000);
-        r->popProjectionMatrix(2000);
-        r->visit();
-        gles->ResetCameraState(rt::RectInt(0, 0, kSize, kSize));
-        gles->Clear(rt::kGfxClearAll, rt::ColorRGBAf(kBackground.r, kBackground.g, kBackground.b, 1), 1, 0);
-        r->renderOverlays();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        EXPECT_TRUE(gles->ReadPixels(0, 0, kSize, kSize, px.data()));
-        return testimg::fromBottomUp(px.data(), kSize, kSize);
-    }
-
-    // Compares and leaves both pictures; true when they agree within 2.
-    void expectPicture(const std::string& name, const testimg::Canvas& canvas, const testimg::Image& shown) {
-        const testimg::Image expected = canvas.image();
-        const std::string folder = testgles::pictureFolder();
-        testimg::writePng(folder + "/" + name + ".png", shown);
-        testimg::writePng(folder + "/" + name + "-expected.png", expected);
-        const testimg::Difference d = testimg::compare(expected, shown);
-        EXPECT_LE(d.worst, 2) << name << ": " << d.describe(expected, shown);
+        return renderFrame(r, [root](UiRenderer* into) { root->visit(into, e2d::Mat4(), 0); });
     }
 
     // A node whose origin is the target's bottom-left pixel corner.
@@ -127,8 +84,6 @@ public:
             for (int x = 0; x < kSize; ++x)
                 if (where(x, y)) canvas.quad(x, y, x + 1, y + 1, mode, flat(c));
     }
-
-    std::unique_ptr<rt::GlesGfxDevice> gles;
 };
 
 TEST_F(NodePixels, AnOutlinedLabelIsItsEightCopiesUnderTheText) {

@@ -8,23 +8,17 @@
 #include <deque>
 #include <functional>
 
-#include "platform/android/AndroidLog.h"
 #include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/Texture.h"
-#include "platform/runtime/player/ScreenManager.h"
-#include "support/GlesTestDevice.h"
-#include "support/PixelCompositor.h"
-#include "ui2d/renderer/GUIShaders.h"
-#include "ui2d/renderer/UiRenderer.h"
+#include "support/UiPixelFixture.h"
 
 using testimg::Blend;
 using testimg::RGBAf;
 
 namespace {
 
-const int kSize = 256;
+const int kSize = testgles::kUiTargetSize;
 const RGBAf kBackground{40 / 255.0f, 60 / 255.0f, 80 / 255.0f, 1.0f};
 
 struct Texel {
@@ -42,29 +36,15 @@ struct TestTexture {
     int w = 0, h = 0;
 };
 
-class UiRendererPixels : public ::testing::Test {
+class UiRendererPixels : public testgles::UiPixelFixture {
 public:
-    void SetUp() override {
-        android::setLogEcho(false);
-        std::string error;
-        gles = testgles::makeDevice(kSize, kSize, &error);
-        ASSERT_NE(gles, nullptr) << error;
-        rt::SetGfxDevice(gles.get());
-        rt::GetScreenManager().SetSize(kSize, kSize);
-        // The director's GL view: the frame is the target, one point a pixel.
-        e2d::GLView* view = e2d::GLView::create("game");
-        view->setFrameSize(kSize, kSize);
-        e2d::Director::getInstance()->setOpenGLView(view);
-        view->setDesignResolutionSize(kSize, kSize, e2d::ResolutionPolicy::EXACT_FIT);
-        InitializeGUIShaders();
-    }
+    UiRendererPixels() : UiPixelFixture(kBackground) {}
     void TearDown() override {
         ReleaseRender();
         e2d::Director::destroyInstance();
         for (TestTexture& t : textures) t.tex->release();
         textures.clear();
-        rt::SetGfxDevice(nullptr);
-        gles.reset();
+        closeTarget();
     }
 
     TestTexture& makeTexture(int w, int h, UiTexture2D::PixelFormat format, TexelFn texel) {
@@ -115,114 +95,102 @@ public:
     // frame is composed into `expected`.
     testimg::Image drawFrame(int rendererKind, testimg::Canvas* expected) {
         gles->SetRendererKind(rendererKind);
-        UiRenderer* r = CreateRender();
-        r->init();
-        e2d::Mat4 projection;
-        projection.SetOrtho(-kSize / 2.0f, kSize / 2.0f, -kSize / 2.0f, kSize / 2.0f, -1000, 1000);
-        r->clean();
-        r->pushProjectionMatrix(projection, -2000);
-        r->pushViewMatrix(e2d::Mat4(), -2000);
+        UiRenderer* renderer = CreateRender();
+        renderer->init();
         const e2d::Mat4 identity;
         const e2d::Color4B white(255, 255, 255, 255);
 
-        // Alpha blending, tinted.
-        TestTexture& a = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            return Texel{uint8_t(x * 17), uint8_t(255 - y * 17), 60, uint8_t(40 + (x + y) * 6)};
-        });
-        const e2d::Color4B tint(255, 200, 100, 230);
-        r->drawQuads(a.tex, gGUITextureMat, 1, identity, 1, quad(16, 160, 80, 224, tint), 0, nullptr);
-        // Additive over it, with a vertex alpha.
-        TestTexture& b = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            return Texel{200, uint8_t(x * 16), uint8_t(y * 16), uint8_t(((x ^ y) & 1) ? 228 : 128)};
-        });
-        const e2d::Color4B fade(255, 255, 255, 200);
-        r->drawQuads(b.tex, gGUITextureMat, 3, identity, 1, quad(48, 128, 112, 192, fade), 1, nullptr);
-        // Premultiplied colour.
-        TestTexture& p = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            const int alpha = 64 + x * 12;
-            auto pm = [alpha](int c) { return uint8_t((c * alpha + 127) / 255); };
-            return Texel{pm(x * 17), pm(y * 17), pm(200), uint8_t(alpha)};
-        });
-        r->drawQuads(p.tex, gGUITextureMat, 2, identity, 1, quad(144, 160, 208, 224, white), 2, nullptr);
-        // A quad clipped by a scissor rectangle, then the full frame again.
-        TestTexture& s = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            return Texel{uint8_t(255 - x * 10), 230, uint8_t(y * 15), 255};
-        });
-        r->setScissorRect(140, 40, 40, 30, 10);
-        r->drawQuads(s.tex, gGUITextureMat, 1, identity, 1, quad(128, 16, 224, 112, white), 11, nullptr);
-        r->setScissorRect(0, 0, kSize, kSize, 12);
-        // The gray effect.
-        TestTexture& g = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            return Texel{uint8_t(x * 17), uint8_t(y * 17), uint8_t(255 - x * 8), uint8_t(((x + y) % 3) ? 255 : 120)};
-        });
-        r->drawQuads(g.tex, gGUITextureMatGray, 1, identity, 1, quad(16, 16, 80, 80, white), 20, nullptr);
-        // A separate alpha texture (its red channel).
-        TestTexture& colour = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            return Texel{uint8_t(y * 17), 90, uint8_t(x * 17), 255};
-        });
-        TestTexture& alphaTex = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int) {
-            return Texel{uint8_t(x * 17), uint8_t(x * 17), uint8_t(x * 17), 255};
-        });
-        alphaTex.tex->retain();  // the colour texture takes one reference
-        colour.tex->setAlphaTexture(alphaTex.tex);
-        r->drawQuads(colour.tex, gGUITextureAlphaTexMat, 1, identity, 1, quad(96, 72, 128, 104, white), 21, nullptr);
-        // Colour and alpha in one image: colour in the upper half, alpha as grey below it.
-        TestTexture& combined = makeTexture(16, 32, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
-            if (y < 16) return Texel{250, uint8_t(x * 16), uint8_t(y * 16), 255};
-            const uint8_t al = uint8_t(255 - (y - 16) * 15);
-            return Texel{al, al, al, 255};
-        });
-        combined.tex->setCombineAlpha(true);
-        r->drawQuads(combined.tex, gGUITextureRGBAlphaMat, 1, identity, 1, quad(16, 88, 48, 120, white, 0.5f), 22,
-                     nullptr);
-        // Text: the vertex colour with the glyph atlas's alpha.
-        TestTexture& glyphs = makeTexture(16, 16, UiTexture2D::PixelFormat::A8, [](int x, int y) {
-            return Texel{0, 0, 0, uint8_t(((x / 4 + y / 4) & 1) ? 255 : x * 10)};
-        });
-        r->drawQuads(glyphs.tex, gGUITextMat, 1, identity, 1, quad(216, 130, 248, 162, e2d::Color4B(255, 220, 0, 255)),
-                     23, nullptr);
-        r->popViewMatrix(2000);
-        r->popProjectionMatrix(2000);
-        r->visit();
+        // The composition follows the recording, quad for quad.
+        const testimg::Image shown = renderFrame(renderer, [&](UiRenderer* r) {
+            // Alpha blending, tinted.
+            TestTexture& a = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                return Texel{uint8_t(x * 17), uint8_t(255 - y * 17), 60, uint8_t(40 + (x + y) * 6)};
+            });
+            const e2d::Color4B tint(255, 200, 100, 230);
+            r->drawQuads(a.tex, gGUITextureMat, 1, identity, 1, quad(16, 160, 80, 224, tint), 0, nullptr);
+            // Additive over it, with a vertex alpha.
+            TestTexture& b = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                return Texel{200, uint8_t(x * 16), uint8_t(y * 16), uint8_t(((x ^ y) & 1) ? 228 : 128)};
+            });
+            const e2d::Color4B fade(255, 255, 255, 200);
+            r->drawQuads(b.tex, gGUITextureMat, 3, identity, 1, quad(48, 128, 112, 192, fade), 1, nullptr);
+            // Premultiplied colour.
+            TestTexture& p = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                const int alpha = 64 + x * 12;
+                auto pm = [alpha](int c) { return uint8_t((c * alpha + 127) / 255); };
+                return Texel{pm(x * 17), pm(y * 17), pm(200), uint8_t(alpha)};
+            });
+            r->drawQuads(p.tex, gGUITextureMat, 2, identity, 1, quad(144, 160, 208, 224, white), 2, nullptr);
+            // A quad clipped by a scissor rectangle, then the full frame again.
+            TestTexture& s = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                return Texel{uint8_t(255 - x * 10), 230, uint8_t(y * 15), 255};
+            });
+            r->setScissorRect(140, 40, 40, 30, 10);
+            r->drawQuads(s.tex, gGUITextureMat, 1, identity, 1, quad(128, 16, 224, 112, white), 11, nullptr);
+            r->setScissorRect(0, 0, kSize, kSize, 12);
+            // The gray effect.
+            TestTexture& g = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                return Texel{uint8_t(x * 17), uint8_t(y * 17), uint8_t(255 - x * 8), uint8_t(((x + y) % 3) ? 255 : 120)};
+            });
+            r->drawQuads(g.tex, gGUITextureMatGray, 1, identity, 1, quad(16, 16, 80, 80, white), 20, nullptr);
+            // A separate alpha texture (its red channel).
+            TestTexture& colour = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                return Texel{uint8_t(y * 17), 90, uint8_t(x * 17), 255};
+            });
+            TestTexture& alphaTex = makeTexture(16, 16, UiTexture2D::PixelFormat::RGBA8888, [](int x, int) {
+                return Texel{uint8_t(x * 17), uint8_t(x * 17), uint8_t(x * 17), 255};
+            });
+            alphaTex.tex->retain();  // the colour texture takes one reference
+            colour.tex->setAlphaTexture(alphaTex.tex);
+            r->drawQuads(colour.tex, gGUITextureAlphaTexMat, 1, identity, 1, quad(96, 72, 128, 104, white), 21, nullptr);
+            // Colour and alpha in one image: colour in the upper half, alpha as grey below it.
+            TestTexture& combined = makeTexture(16, 32, UiTexture2D::PixelFormat::RGBA8888, [](int x, int y) {
+                if (y < 16) return Texel{250, uint8_t(x * 16), uint8_t(y * 16), 255};
+                const uint8_t al = uint8_t(255 - (y - 16) * 15);
+                return Texel{al, al, al, 255};
+            });
+            combined.tex->setCombineAlpha(true);
+            r->drawQuads(combined.tex, gGUITextureRGBAlphaMat, 1, identity, 1, quad(16, 88, 48, 120, white, 0.5f), 22,
+                         nullptr);
+            // Text: the vertex colour with the glyph atlas's alpha.
+            TestTexture& glyphs = makeTexture(16, 16, UiTexture2D::PixelFormat::A8, [](int x, int y) {
+                return Texel{0, 0, 0, uint8_t(((x / 4 + y / 4) & 1) ? 255 : x * 10)};
+            });
+            r->drawQuads(glyphs.tex, gGUITextMat, 1, identity, 1, quad(216, 130, 248, 162, e2d::Color4B(255, 220, 0, 255)),
+                         23, nullptr);
 
-        gles->ResetCameraState(rt::RectInt(0, 0, kSize, kSize));
-        gles->Clear(rt::kGfxClearAll, rt::ColorRGBAf(kBackground.r, kBackground.g, kBackground.b, 1), 1, 0);
-        r->renderOverlays();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        EXPECT_TRUE(gles->ReadPixels(0, 0, kSize, kSize, px.data()));
-
-        if (expected) {
-            auto sample = [](const TestTexture& t, float u, float v) {
-                return toF(t.texel(texelOf(u, t.w), texelOf(v, t.h)));
-            };
-            auto vc = [](e2d::Color4B c) { return RGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; };
-            testimg::Canvas& e = *expected;
-            e.quad(16, 160, 80, 224, Blend::Alpha, [&](float u, float v) { return mul(sample(a, u, v), vc(tint)); });
-            e.quad(48, 128, 112, 192, Blend::Additive, [&](float u, float v) { return mul(sample(b, u, v), vc(fade)); });
-            e.quad(144, 160, 208, 224, Blend::Premultiplied, [&](float u, float v) { return sample(p, u, v); });
-            const int clip[4] = {140, 40, 40, 30};
-            e.quad(128, 16, 224, 112, Blend::Alpha, [&](float u, float v) { return sample(s, u, v); }, clip);
-            e.quad(16, 16, 80, 80, Blend::Alpha, [&](float u, float v) { return testimg::gray(sample(g, u, v)); });
-            e.quad(96, 72, 128, 104, Blend::Alpha, [&](float u, float v) {
-                RGBAf c = sample(colour, u, v);
-                c.a = sample(alphaTex, u, v).r;
-                return c;
-            });
-            e.quad(16, 88, 48, 120, Blend::Alpha, [&](float u, float v) {
-                RGBAf c = sample(combined, u, v * 0.5f);
-                c.a = sample(combined, u, v * 0.5f + 0.5f).r;
-                return c;
-            });
-            e.quad(216, 130, 248, 162, Blend::Alpha, [&](float u, float v) {
-                RGBAf c = vc(e2d::Color4B(255, 220, 0, 255));
-                c.a *= sample(glyphs, u, v).a;
-                return c;
-            });
-        }
-        return testimg::fromBottomUp(px.data(), kSize, kSize);
+            if (expected) {
+                auto sample = [](const TestTexture& t, float u, float v) {
+                    return toF(t.texel(texelOf(u, t.w), texelOf(v, t.h)));
+                };
+                auto vc = [](e2d::Color4B c) { return RGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; };
+                testimg::Canvas& e = *expected;
+                e.quad(16, 160, 80, 224, Blend::Alpha, [&](float u, float v) { return mul(sample(a, u, v), vc(tint)); });
+                e.quad(48, 128, 112, 192, Blend::Additive, [&](float u, float v) { return mul(sample(b, u, v), vc(fade)); });
+                e.quad(144, 160, 208, 224, Blend::Premultiplied, [&](float u, float v) { return sample(p, u, v); });
+                const int clip[4] = {140, 40, 40, 30};
+                e.quad(128, 16, 224, 112, Blend::Alpha, [&](float u, float v) { return sample(s, u, v); }, clip);
+                e.quad(16, 16, 80, 80, Blend::Alpha, [&](float u, float v) { return testimg::gray(sample(g, u, v)); });
+                e.quad(96, 72, 128, 104, Blend::Alpha, [&](float u, float v) {
+                    RGBAf c = sample(colour, u, v);
+                    c.a = sample(alphaTex, u, v).r;
+                    return c;
+                });
+                e.quad(16, 88, 48, 120, Blend::Alpha, [&](float u, float v) {
+                    RGBAf c = sample(combined, u, v * 0.5f);
+                    c.a = sample(combined, u, v * 0.5f + 0.5f).r;
+                    return c;
+                });
+                e.quad(216, 130, 248, 162, Blend::Alpha, [&](float u, float v) {
+                    RGBAf c = vc(e2d::Color4B(255, 220, 0, 255));
+                    c.a *= sample(glyphs, u, v).a;
+                    return c;
+                });
+            }
+        });
+        return shown;
     }
 
-    std::unique_ptr<rt::GlesGfxDevice> gles;
     std::deque<TestTexture> textures;  // references to entries stay valid
     std::vector<std::vector<e2d::VertexQuad>> quadStore;
 };
@@ -232,12 +200,7 @@ public:
 TEST_F(UiRendererPixels, BlendModesScissorGrayAndAlphaLayoutsMatchTheComposition) {
     testimg::Canvas canvas(kSize, kSize, kBackground);
     const testimg::Image shown = drawFrame(0, &canvas);
-    const testimg::Image expected = canvas.image();
-    const std::string folder = testgles::pictureFolder();
-    testimg::writePng(folder + "/ui-frame.png", shown);
-    testimg::writePng(folder + "/ui-frame-expected.png", expected);
-    const testimg::Difference d = testimg::compare(expected, shown);
-    EXPECT_LE(d.worst, 2) << d.describe(expected, shown);
+    expectPicture("ui-frame", canvas, shown);
 
     // Not a frame of background: every quad left its mark.
     int changed = 0;

@@ -9,10 +9,8 @@
 
 #include "base/FileNameHash.h"
 #include "platform/engine2d/nodes/Sprite.h"
-#include "platform/engine2d/script/ScriptEngine.h"
 #include "script/registry/ToluaFix.h"
-#include "script/state/LuaStackSetup.h"
-#include "support/ZspriteFixture.h"
+#include "support/ZspriteLuaFixture.h"
 
 namespace {
 
@@ -36,12 +34,10 @@ Animation1 animation(const std::string& name, uint8_t mode, const std::vector<ui
     return a;
 }
 
-class ResSpriteAnimateTest : public zvtest::ZspriteFixture {
+class ResSpriteAnimateTest : public zvtest::ZspriteLuaFixture {
 protected:
     void SetUp() override {
-        zvtest::ZspriteFixture::SetUp();
-        installLuaStackHooks();
-        L = e2d::ScriptEngine::getInstance()->getLuaStack()->getLuaState();
+        zvtest::ZspriteLuaFixture::SetUp();
         tolua_usertype(L, "ui.Texture2D");
         zspritefile::Sheet1 s;
         s.images.push_back({zspritefile::tgaFilled(64, 128, zspritefile::Rgba{50, 60, 70, 255}), {}});
@@ -66,8 +62,7 @@ protected:
         sprite->release();
         sheet->release();
         e2d::AutoreleasePool::getInstance()->clear();
-        zvtest::ZspriteFixture::TearDown();
-        e2d::ScriptEngine::destroyInstance();
+        zvtest::ZspriteLuaFixture::TearDown();
     }
 
     // A running action on the sprite, its sheet delivered (the manager tells it on its update).
@@ -105,12 +100,6 @@ protected:
         lua_pop(L, 1);
         return out;
     }
-    bool handleAlive(int h) {
-        toluafix_get_function_by_refid(L, h);
-        const bool alive = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        return alive;
-    }
 
     struct Step {
         float dt;
@@ -130,7 +119,6 @@ protected:
         }
     }
 
-    lua_State* L = nullptr;
     UiResZsprite* sheet = nullptr;
     e2d::Sprite* sprite = nullptr;
     std::vector<ResSpriteAnimate*> actions;

@@ -7,10 +7,8 @@
 #include <tolua++.h>
 
 #include "platform/engine2d/base/Data.h"
-#include "platform/engine2d/script/ScriptEngine.h"
 #include "script/registry/ToluaFix.h"
-#include "script/state/LuaStackSetup.h"
-#include "support/ZspriteFixture.h"
+#include "support/ZspriteLuaFixture.h"
 
 namespace {
 
@@ -34,12 +32,10 @@ zspritefile::Bytes sheetBytes(int variant) {
     return zspritefile::writeFormat1(s);
 }
 
-class SpriteUITest : public zvtest::ZspriteFixture {
+class SpriteUITest : public zvtest::ZspriteLuaFixture {
 protected:
     void SetUp() override {
-        zvtest::ZspriteFixture::SetUp();
-        installLuaStackHooks();
-        L = e2d::ScriptEngine::getInstance()->getLuaStack()->getLuaState();
+        zvtest::ZspriteLuaFixture::SetUp();
         tolua_usertype(L, "ui.SpriteUI");
         RecordingUser user;
         ready = present("ready.zsprite", sheetBytes(1), &user);
@@ -49,8 +45,7 @@ protected:
     void TearDown() override {
         ready->release();
         e2d::AutoreleasePool::getInstance()->clear();
-        zvtest::ZspriteFixture::TearDown();
-        e2d::ScriptEngine::destroyInstance();
+        zvtest::ZspriteLuaFixture::TearDown();
     }
 
     // A handler that writes its calls ("<type>:<ok>,") into the global `name`.
@@ -68,17 +63,10 @@ protected:
         lua_pop(L, 1);
         return out;
     }
-    bool handleAlive(int h) {
-        toluafix_get_function_by_refid(L, h);
-        const bool alive = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        return alive;
-    }
     const e2d::SpriteFramePod* frameOf(const char* sheet, const char* name) {
         return static_cast<UiResZsprite*>(manager->GetByName(sheet))->getFrame(name);
     }
 
-    lua_State* L = nullptr;
     UiResZsprite* ready = nullptr;
 };
 

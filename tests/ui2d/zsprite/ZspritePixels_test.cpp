@@ -8,19 +8,13 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/android/AndroidLog.h"
 #include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/Texture.h"
-#include "platform/runtime/player/ScreenManager.h"
-#include "support/GlesTestDevice.h"
-#include "support/PixelCompositor.h"
+#include "support/UiPixelFixture.h"
 #include "support/ZspriteWriter.h"
 #include "ui2d/artfont/LabelArtFont.h"
 #include "ui2d/director/UiDirectorServices.h"
-#include "ui2d/renderer/GUIShaders.h"
-#include "ui2d/renderer/UiRenderer.h"
 #include "ui2d/sprite/ResSpriteAnimate.h"
 #include "ui2d/sprite/SpriteUI.h"
 #include "ui2d/zsprite/UiResZsprite.h"
@@ -32,7 +26,7 @@ using testimg::Blend;
 using testimg::RGBAf;
 using zspritefile::Rgba;
 
-const int kSize = 256;
+const int kSize = testgles::kUiTargetSize;
 const RGBAf kBackground{40 / 255.0f, 60 / 255.0f, 80 / 255.0f, 1.0f};
 
 // The sprite picture, 16 x 12, y from the top: red runs with x, green with y, a stripe of
@@ -59,22 +53,15 @@ const char kGlyphs[3] = {'1', '2', '7'};
 
 RGBAf toF(const Rgba& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
-class ZspritePixelsTest : public ::testing::Test {
+class ZspritePixelsTest : public testgles::UiPixelFixture {
 protected:
+    ZspritePixelsTest() : UiPixelFixture(kBackground) {}
     void SetUp() override {
-        android::setLogEcho(false);
-        std::string error;
-        gles = testgles::makeDevice(kSize, kSize, &error);
-        ASSERT_NE(nullptr, gles) << error;
-        rt::SetGfxDevice(gles.get());
-        rt::GetScreenManager().SetSize(kSize, kSize);
+        openTarget();
+        if (HasFatalFailure()) return;
         UiDirectorServices::install();
         director = e2d::Director::getInstance();
-        e2d::GLView* view = e2d::GLView::create("game");
-        view->setFrameSize(kSize, kSize);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(kSize, kSize, e2d::ResolutionPolicy::EXACT_FIT);
-        InitializeGUIShaders();
+        openView();
         manager = UiResZspriteManager::getInstance();
     }
     void TearDown() override {
@@ -82,8 +69,7 @@ protected:
         e2d::AutoreleasePool::getInstance()->clear();
         e2d::Director::destroyInstance();
         UiDirectorServices::uninstall();
-        rt::SetGfxDevice(nullptr);
-        gles.reset();
+        closeTarget();
     }
 
     // Presents the bytes as a sheet, waits until it is ready, and samples its texels at
@@ -106,23 +92,9 @@ protected:
 
     // Records the nodes in the director's renderer, draws them and reads the target back.
     testimg::Image draw(const std::vector<e2d::Node*>& nodes) {
-        UiRenderer* r = GetRenderer();
-        e2d::Mat4 projection;
-        projection.SetOrtho(-kSize / 2.0f, kSize / 2.0f, -kSize / 2.0f, kSize / 2.0f, -1000, 1000);
-        r->clean();
-        r->pushProjectionMatrix(projection, -2000);
-        r->pushViewMatrix(e2d::Mat4(), -2000);
-        const e2d::Mat4 identity;
-        for (e2d::Node* n : nodes) n->visit(r, identity, 0);
-        r->popViewMatrix(2000);
-        r->popProjectionMatrix(2000);
-        r->visit();
-        gles->ResetCameraState(rt::RectInt(0, 0, kSize, kSize));
-        gles->Clear(rt::kGfxClearAll, rt::ColorRGBAf(kBackground.r, kBackground.g, kBackground.b, 1), 1, 0);
-        r->renderOverlays();
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        EXPECT_TRUE(gles->ReadPixels(0, 0, kSize, kSize, px.data()));
-        return testimg::fromBottomUp(px.data(), kSize, kSize);
+        return renderFrame(GetRenderer(), [&nodes](UiRenderer* r) {
+            for (e2d::Node* n : nodes) n->visit(r, e2d::Mat4(), 0);
+        });
     }
 
     // A node placed so its origin lands on pixel (x, y) of the target, scaled.
@@ -132,16 +104,6 @@ protected:
                        static_cast<float>(y - kSize / 2) + n->getAnchorPointInPoints().y * scale);
     }
 
-    void compareAndKeep(const std::string& name, const testimg::Image& shown, const testimg::Canvas& canvas) {
-        const testimg::Image expected = canvas.image();
-        const std::string folder = testgles::pictureFolder();
-        testimg::writePng(folder + "/" + name + ".png", shown);
-        testimg::writePng(folder + "/" + name + "-expected.png", expected);
-        const testimg::Difference d = testimg::compare(expected, shown);
-        EXPECT_LE(d.worst, 2) << d.describe(expected, shown);
-    }
-
-    std::unique_ptr<rt::GlesGfxDevice> gles;
     e2d::Director* director = nullptr;
     UiResZspriteManager* manager = nullptr;
     std::vector<ResObj*> held;
@@ -202,7 +164,7 @@ TEST_F(ZspritePixelsTest, SheetFramesPlainTurnedAndMirroredLandOnTheirPixels) {
     canvas.quad(16, 16, 16 + 4 * kPw, 16 + 4 * kPh, Blend::Alpha, [&](float u, float v) { return texel(u, v, false); });
     canvas.quad(100, 16, 100 + 4 * kPw, 16 + 4 * kPh, Blend::Alpha, [&](float u, float v) { return texel(u, v, false); });
     canvas.quad(176, 16, 176 + 4 * kPw, 16 + 4 * kPh, Blend::Alpha, [&](float u, float v) { return texel(u, v, true); });
-    compareAndKeep("zsprite-frames", shown, canvas);
+    expectPicture("zsprite-frames", canvas, shown);
     // Not the background: the top-left texel of the plain picture is where it should be.
     const uint8_t* p = shown.at(18, kSize - 1 - 62);
     EXPECT_EQ(40, p[0]);  // picture(0, 0) is 120 alpha: 40 over the background's 40
@@ -256,7 +218,7 @@ TEST_F(ZspritePixelsTest, AnArtFontNumberLandsGlyphByGlyph) {
             return c;
         });
     }
-    compareAndKeep("art-font-number", shown, canvas);
+    expectPicture("art-font-number", canvas, shown);
     // Ink of the '7''s top bar is there, in the label's colour.
     const uint8_t* ink = shown.at(22, kSize - 1 - 184);
     EXPECT_EQ(255, ink[0]);

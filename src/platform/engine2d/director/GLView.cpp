@@ -185,6 +185,15 @@ void GLView::popScissor() {
 
 // ---- touches ------------------------------------------------------------------------------
 
+std::vector<GLView::TouchSlot>::iterator GLView::findTouch(intptr_t id) {
+    return std::find_if(m_touches.begin(), m_touches.end(), [id](const TouchSlot& s) { return s.id == id; });
+}
+
+void GLView::placeTouch(Touch* touch, intptr_t id, float x, float y) const {
+    touch->setTouchInfo(static_cast<int>(id), (x - m_viewPortRect.origin.x) / m_scaleX,
+                        (y - m_viewPortRect.origin.y) / m_scaleY);
+}
+
 int GLView::getActiveTouchCount() const { return static_cast<int>(m_touches.size()); }
 
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
@@ -192,15 +201,13 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
     event.setEventCode(EventTouch::EventCode::BEGAN);
     for (int i = 0; i < num; ++i) {
         const intptr_t id = ids[i];
-        auto it = std::find_if(m_touches.begin(), m_touches.end(), [id](const TouchSlot& s) { return s.id == id; });
-        if (it != m_touches.end()) continue;  // already down: a repeated began is ignored
+        if (findTouch(id) != m_touches.end()) continue;  // already down: a repeated began is ignored
         if (static_cast<int>(m_touches.size()) >= EventTouch::MAX_TOUCHES) {
             log("The touches is more than MAX_TOUCHES, num = %d", static_cast<int>(m_touches.size()));
             continue;
         }
         Touch* touch = new Touch();
-        touch->setTouchInfo(static_cast<int>(id), (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(touch, id, xs[i], ys[i]);
         m_touches.push_back({id, touch});
         event.pushTouch(touch);
     }
@@ -215,10 +222,9 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
     event.setEventCode(EventTouch::EventCode::MOVED);
     for (int i = 0; i < num; ++i) {
         const intptr_t id = ids[i];
-        auto it = std::find_if(m_touches.begin(), m_touches.end(), [id](const TouchSlot& s) { return s.id == id; });
+        auto it = findTouch(id);
         if (it == m_touches.end()) continue;
-        it->touch->setTouchInfo(static_cast<int>(id), (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                                (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(it->touch, id, xs[i], ys[i]);
         event.pushTouch(it->touch);
     }
     if (event.getTouches().empty()) return;
@@ -231,10 +237,9 @@ void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
     std::vector<Touch*> ended;
     for (int i = 0; i < num; ++i) {
         const intptr_t id = ids[i];
-        auto it = std::find_if(m_touches.begin(), m_touches.end(), [id](const TouchSlot& s) { return s.id == id; });
+        auto it = findTouch(id);
         if (it == m_touches.end()) continue;
-        it->touch->setTouchInfo(static_cast<int>(id), (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                                (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(it->touch, id, xs[i], ys[i]);
         event.pushTouch(it->touch);
         ended.push_back(it->touch);
         m_touches.erase(it);

@@ -97,6 +97,10 @@ private:
         intptr_t id;
         Touch* touch;
     };
+    // The slot of the touch `id` that is down, or m_touches.end().
+    std::vector<TouchSlot>::iterator findTouch(intptr_t id);
+    // Gives the touch its id and its place in design points from the frame pixels (x, y).
+    void placeTouch(Touch* touch, intptr_t id, float x, float y) const;
 
     std::string m_viewName;
     Size m_frameSize;

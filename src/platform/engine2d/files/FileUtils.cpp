@@ -12,6 +12,7 @@
 
 #include "platform/android/ApkReader.h"
 #include "platform/engine2d/base/DebugLog.h"
+#include "platform/engine2d/files/FileBytes.h"
 
 namespace e2d {
 
@@ -41,33 +42,14 @@ bool isFileAt(const std::string& path) {
 }
 
 unsigned char* readPackageFile(const std::string& name, std::size_t* sizeOut) {
-    if (sizeOut) *sizeOut = 0;
-    ApkFile* file = apkOpen(name.c_str());
-    if (!file) {
+    std::size_t n = 0;
+    bool missing = false;
+    unsigned char* buffer = readWholePackageEntry(name.c_str(), &n, &missing);
+    if (sizeOut) *sizeOut = n;
+    if (missing)
         log("FileUtils: no \"%s\" in the application package", name.c_str());
-        return nullptr;
-    }
-    int64_t length = apkSize(file);
-    unsigned char* buffer = nullptr;
-    if (length >= 0 && static_cast<uint64_t>(length) < SIZE_MAX) {
-        std::size_t n = static_cast<std::size_t>(length);
-        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
-        std::size_t got = 0;
-        while (buffer && got < n) {
-            int64_t r = apkRead(file, buffer + got, n - got);
-            if (r <= 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        if (buffer && got == n) {
-            buffer[n] = 0;
-            if (sizeOut) *sizeOut = n;
-        } else {
-            std::free(buffer);
-            buffer = nullptr;
-        }
-    }
-    apkClose(file);
-    if (!buffer) log("FileUtils: cannot read \"%s\" from the application package", name.c_str());
+    else if (!buffer)
+        log("FileUtils: cannot read \"%s\" from the application package", name.c_str());
     return buffer;
 }
 
@@ -184,28 +166,14 @@ unsigned char* FileUtils::readPackageEntry(const std::string& name, std::size_t*
 }
 
 unsigned char* FileUtils::readDiskFile(const std::string& fullPath, std::size_t* sizeOut, const char* mode) {
-    if (sizeOut) *sizeOut = 0;
-    FILE* f = std::fopen(fullPath.c_str(), mode);
-    if (!f) {
+    std::size_t n = 0;
+    bool unopened = false;
+    unsigned char* buffer = readWholeDiskFile(fullPath.c_str(), mode, &n, &unopened);
+    if (sizeOut) *sizeOut = n;
+    if (unopened)
         log("FileUtils: cannot open \"%s\" (%s)", fullPath.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    unsigned char* buffer = nullptr;
-    // A directory opens too, and its "length" is no size: only a regular file is read.
-    struct stat st;
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < SIZE_MAX) {
-        std::size_t n = static_cast<std::size_t>(st.st_size);
-        buffer = static_cast<unsigned char*>(std::malloc(n + 1));
-        if (buffer && std::fread(buffer, 1, n, f) == n) {
-            buffer[n] = 0;
-            if (sizeOut) *sizeOut = n;
-        } else {
-            std::free(buffer);
-            buffer = nullptr;
-        }
-    }
-    std::fclose(f);
-    if (!buffer) log("FileUtils: cannot read \"%s\"", fullPath.c_str());
+    else if (!buffer)
+        log("FileUtils: cannot read \"%s\"", fullPath.c_str());
     return buffer;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine2d/script/LuaBasicConversions.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/engine2d/base/DebugLog.h"
 
@@ -69,9 +70,20 @@ bool vectorFields(lua_State* L, int lo, const char* const* keys, int count, floa
     return true;
 }
 
-void setNumber(lua_State* L, const char* key, lua_Number n) {
-    lua_pushnumber(L, n);
-    lua_setfield(L, -2, key);
+struct NumberField {
+    template <typename T>
+    NumberField(const char* k, T v) : key(k), value(static_cast<lua_Number>(v)) {}
+    const char* key;
+    lua_Number value;
+};
+
+// A new table of the named numbers, in the given order.
+void pushRecord(lua_State* L, std::initializer_list<NumberField> fields) {
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
+    for (const NumberField& f : fields) {
+        lua_pushnumber(L, f.value);
+        lua_setfield(L, -2, f.key);
+    }
 }
 
 }  // namespace
@@ -81,24 +93,6 @@ void luaval_to_native_err(lua_State* L, const char* expected, int lo, const char
              typeAt(L, lo), expected ? expected : "?");
 }
 
-bool luaval_to_int32(lua_State* L, int lo, int* out, const char* funcName) {
-    if (!out || !present(L, lo) || lua_type(L, lo) != LUA_TNUMBER) {
-        luaval_to_native_err(L, "number", lo, funcName);
-        return false;
-    }
-    *out = static_cast<int>(truncated(lua_tonumber(L, lo), -2147483648.0, 2147483647.0));
-    return true;
-}
-
-bool luaval_to_uint32(lua_State* L, int lo, uint32_t* out, const char* funcName) {
-    if (!out || !present(L, lo) || lua_type(L, lo) != LUA_TNUMBER) {
-        luaval_to_native_err(L, "number", lo, funcName);
-        return false;
-    }
-    const double v = truncated(lua_tonumber(L, lo), -2147483648.0, 4294967295.0);
-    *out = v < 0 ? static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
-    return true;
-}
 
 bool luaval_to_number(lua_State* L, int lo, double* out, const char* funcName) {
     if (!out || !present(L, lo) || lua_type(L, lo) != LUA_TNUMBER) {
@@ -106,6 +100,21 @@ bool luaval_to_number(lua_State* L, int lo, double* out, const char* funcName) {
         return false;
     }
     *out = lua_tonumber(L, lo);
+    return true;
+}
+
+// A missing `out` is reported like a wrong argument.
+bool luaval_to_int32(lua_State* L, int lo, int* out, const char* funcName) {
+    double v = 0;
+    if (!luaval_to_number(L, lo, out ? &v : nullptr, funcName)) return false;
+    *out = static_cast<int>(truncated(v, -2147483648.0, 2147483647.0));
+    return true;
+}
+
+bool luaval_to_uint32(lua_State* L, int lo, uint32_t* out, const char* funcName) {
+    double v = 0;
+    if (!luaval_to_number(L, lo, out ? &v : nullptr, funcName)) return false;
+    *out = wrapped(v);
     return true;
 }
 
@@ -227,54 +236,24 @@ bool luaval_to_mat4(lua_State* L, int lo, e2d::Mat4* out, const char* funcName) 
     return true;
 }
 
-void vec2_to_luaval(lua_State* L, const e2d::Vec2& v) {
-    lua_createtable(L, 0, 2);
-    setNumber(L, "x", v.x);
-    setNumber(L, "y", v.y);
-}
+void vec2_to_luaval(lua_State* L, const e2d::Vec2& v) { pushRecord(L, {{"x", v.x}, {"y", v.y}}); }
 
-void vec3_to_luaval(lua_State* L, const e2d::Vec3& v) {
-    lua_createtable(L, 0, 3);
-    setNumber(L, "x", v.x);
-    setNumber(L, "y", v.y);
-    setNumber(L, "z", v.z);
-}
+void vec3_to_luaval(lua_State* L, const e2d::Vec3& v) { pushRecord(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}}); }
 
-void size_to_luaval(lua_State* L, const e2d::Size& s) {
-    lua_createtable(L, 0, 2);
-    setNumber(L, "width", s.width);
-    setNumber(L, "height", s.height);
-}
+void size_to_luaval(lua_State* L, const e2d::Size& s) { pushRecord(L, {{"width", s.width}, {"height", s.height}}); }
 
 void rect_to_luaval(lua_State* L, const e2d::Rect& r) {
-    lua_createtable(L, 0, 4);
-    setNumber(L, "x", r.origin.x);
-    setNumber(L, "y", r.origin.y);
-    setNumber(L, "width", r.size.width);
-    setNumber(L, "height", r.size.height);
+    pushRecord(L, {{"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width}, {"height", r.size.height}});
 }
 
-void color3b_to_luaval(lua_State* L, const e2d::Color3B& c) {
-    lua_createtable(L, 0, 3);
-    setNumber(L, "r", c.r);
-    setNumber(L, "g", c.g);
-    setNumber(L, "b", c.b);
-}
+void color3b_to_luaval(lua_State* L, const e2d::Color3B& c) { pushRecord(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}}); }
 
 void color4b_to_luaval(lua_State* L, const e2d::Color4B& c) {
-    lua_createtable(L, 0, 4);
-    setNumber(L, "r", c.r);
-    setNumber(L, "g", c.g);
-    setNumber(L, "b", c.b);
-    setNumber(L, "a", c.a);
+    pushRecord(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
 }
 
 void color4f_to_luaval(lua_State* L, const e2d::Color4F& c) {
-    lua_createtable(L, 0, 4);
-    setNumber(L, "r", c.r);
-    setNumber(L, "g", c.g);
-    setNumber(L, "b", c.b);
-    setNumber(L, "a", c.a);
+    pushRecord(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
 }
 
 void mat4_to_luaval(lua_State* L, const e2d::Mat4& m) {

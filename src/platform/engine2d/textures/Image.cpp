@@ -63,6 +63,29 @@ void Image::setSourceLevels(const MipmapInfo* levels, int count, PixelFormat for
     m_height = height;
 }
 
+bool Image::setSourceChain(const unsigned char* data, std::size_t size, std::size_t offset, uint32_t levels,
+                           PixelFormat format, uint32_t width, uint32_t height, const char* kind) {
+    MipmapInfo found[MIPMAP_MAX];
+    uint32_t w = width, h = height;
+    for (uint32_t i = 0; i < levels; ++i) {
+        const uint64_t bytes = isCompressedPixelFormat(format)
+                                   ? compressedDataSize(format, w, h)
+                                   : static_cast<uint64_t>(w) * h * bytesPerPixelOf(format);
+        if (bytes == 0 || bytes > size - offset || bytes > 0x7FFFFFFF) {
+            log("Image: %s level %u of %ux%u needs %llu bytes, %zu are left", kind, i, w, h,
+                static_cast<unsigned long long>(bytes), size - offset);
+            return false;
+        }
+        found[i].address = const_cast<unsigned char*>(data + offset);
+        found[i].len = static_cast<int>(bytes);
+        offset += static_cast<std::size_t>(bytes);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    setSourceLevels(found, static_cast<int>(levels), format, static_cast<int>(width), static_cast<int>(height));
+    return true;
+}
+
 void Image::adoptSourceBytes(unsigned char* bytes) {
     if (bytes == m_source) return;
     std::free(m_source);

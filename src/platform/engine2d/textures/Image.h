@@ -126,6 +126,12 @@ private:
     void setOwnedPixels(unsigned char* pixels, std::size_t length, PixelFormat format, int width, int height);
     // Points the image at `count` compressed levels inside the bytes it decodes.
     void setSourceLevels(const MipmapInfo* levels, int count, PixelFormat format, int width, int height);
+    // Points the image at `levels` (at most MIPMAP_MAX) levels of `format` laid end to end from
+    // `offset` of the file's `size` bytes, from width x height, each level halving both. False
+    // with a log line naming the file `kind` when a level is empty, over 2 GiB or needs more
+    // bytes than are left.
+    bool setSourceChain(const unsigned char* data, std::size_t size, std::size_t offset, uint32_t levels,
+                        PixelFormat format, uint32_t width, uint32_t height, const char* kind);
     // Copies pixels the image only points at into a block of its own (first level only).
     bool ensureOwnedPixels();
     std::size_t firstLevelLength() const {

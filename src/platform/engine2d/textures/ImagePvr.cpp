@@ -82,11 +82,6 @@ PixelFormat v3Format(uint64_t format) {
     return PixelFormat::NONE;
 }
 
-uint64_t levelSize(PixelFormat format, uint32_t width, uint32_t height) {
-    if (isCompressedPixelFormat(format)) return compressedDataSize(format, width, height);
-    return static_cast<uint64_t>(width) * height * bytesPerPixelOf(format);
-}
-
 }  // namespace
 
 bool Image::isPvr(const unsigned char* data, ssize_t dataLen) {
@@ -141,22 +136,7 @@ bool Image::initWithPVRData(const unsigned char* data, ssize_t dataLen) {
         log("Image: PVR file with %u levels (at most %d)", levels, MIPMAP_MAX);
         return false;
     }
-    MipmapInfo found[MIPMAP_MAX];
-    uint32_t w = width, h = height;
-    for (uint32_t i = 0; i < levels; ++i) {
-        uint64_t bytes = levelSize(format, w, h);
-        if (bytes == 0 || bytes > size - offset || bytes > 0x7FFFFFFF) {
-            log("Image: PVR level %u of %ux%u needs %llu bytes, %zu are left", i, w, h,
-                static_cast<unsigned long long>(bytes), size - offset);
-            return false;
-        }
-        found[i].address = const_cast<unsigned char*>(data + offset);
-        found[i].len = static_cast<int>(bytes);
-        offset += static_cast<std::size_t>(bytes);
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-    setSourceLevels(found, static_cast<int>(levels), format, static_cast<int>(width), static_cast<int>(height));
+    if (!setSourceChain(data, size, offset, levels, format, width, height, "PVR")) return false;
     m_hasPremultipliedAlpha = premultiplied;
     m_fileType = Format::PVR;
     return true;

@@ -58,23 +58,7 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
         log("Image: DDS file with %u levels (at most %d)", levels, MIPMAP_MAX);
         return false;
     }
-    MipmapInfo found[MIPMAP_MAX];
-    std::size_t offset = kHeaderSize;
-    uint32_t w = width, h = height;
-    for (uint32_t i = 0; i < levels; ++i) {
-        uint64_t bytes = compressedDataSize(format, w, h);
-        if (bytes > size - offset || bytes > 0x7FFFFFFF) {
-            log("Image: DDS level %u of %ux%u needs %llu bytes, %zu are left", i, w, h,
-                static_cast<unsigned long long>(bytes), size - offset);
-            return false;
-        }
-        found[i].address = const_cast<unsigned char*>(data + offset);
-        found[i].len = static_cast<int>(bytes);
-        offset += static_cast<std::size_t>(bytes);
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-    setSourceLevels(found, static_cast<int>(levels), format, static_cast<int>(width), static_cast<int>(height));
+    if (!setSourceChain(data, size, kHeaderSize, levels, format, width, height, "DDS")) return false;
     m_fileType = Format::S3TC;
     return true;
 }

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/base/Ref.h"
-#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/nodes/ClippingNode.h"
 #include "platform/engine2d/nodes/DrawNode.h"
 #include "platform/runtime/gfx/GfxDevice.h"
+#include "support/NodeFixture.h"
 #include "support/RecordingRenderer.h"
 
 namespace {
@@ -22,17 +21,8 @@ namespace {
 using zvtest::RecordingRenderer;
 using Kind = RecordingRenderer::Kind;
 
-class ClippingNodeTest : public ::testing::Test {
+class ClippingNodeTest : public zvtest::NodeFixture {
 protected:
-    void SetUp() override {
-        android::setLogEcho(false);
-        android::clearLog();
-    }
-    void TearDown() override {
-        e2d::AutoreleasePool::getInstance()->clear();
-        e2d::Director::destroyInstance();
-    }
-
     static e2d::DrawNode* shape(float x) {
         e2d::DrawNode* d = e2d::DrawNode::create();
         d->drawSolidRect(e2d::Vec2(x, 0), e2d::Vec2(x + 10, 10), e2d::Color4F(1, 1, 1, 1));

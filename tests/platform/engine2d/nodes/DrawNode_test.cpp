@@ -4,28 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/base/Ref.h"
-#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/nodes/DrawNode.h"
 #include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/gfx/Shader.h"
+#include "support/NodeFixture.h"
 #include "support/RecordingRenderer.h"
 
 namespace {
 
 using zvtest::RecordingRenderer;
 
-class DrawNodeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        android::setLogEcho(false);
-        android::clearLog();
-    }
-    void TearDown() override {
-        e2d::AutoreleasePool::getInstance()->clear();
-        e2d::Director::destroyInstance();
-    }
-};
+typedef zvtest::NodeFixture DrawNodeTest;
 
 TEST_F(DrawNodeTest, ShapesAreOneDynamicDrawWithTheSharedPrimitivesMaterial) {
     e2d::DrawNode* node = e2d::DrawNode::create();

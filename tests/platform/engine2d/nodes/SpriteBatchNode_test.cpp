@@ -9,57 +9,19 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/base/Ref.h"
-#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/nodes/ProgressTimer.h"
 #include "platform/engine2d/nodes/Sprite.h"
-#include "platform/engine2d/renderer/GuiMaterials.h"
 #include "platform/engine2d/textures/TextureAtlas.h"
-#include "platform/engine2d/textures/UiTexture2D.h"
-#include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "support/RecordingRenderer.h"
+#include "support/SpriteNodeFixture.h"
 
 namespace {
 
 using zvtest::RecordingRenderer;
 
-rt::Material* token(int i) { return reinterpret_cast<rt::Material*>(0x2000 + 0x10 * i); }
+using zvtest::materialToken;
 
-class BatchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        android::setLogEcho(false);
-        android::clearLog();
-        rt::SetGfxDevice(&device);
-        saved = e2d::guiMaterials();
-        e2d::GuiMaterials& m = e2d::guiMaterials();
-        m.texture = token(1);
-        m.textureAlphaTex = token(2);
-        m.textureRGBAlpha = token(3);
-        m.textureGray = token(5);
-        m.textureAlphaTexGray = token(6);
-        m.textureRGBAlphaGray = token(7);
-    }
-    void TearDown() override {
-        e2d::AutoreleasePool::getInstance()->clear();
-        e2d::Director::destroyInstance();
-        for (UiTexture2D* t : textures) t->release();
-        e2d::guiMaterials() = saved;
-        rt::SetGfxDevice(nullptr);
-    }
-    UiTexture2D* texture(int w = 64, int h = 64) {
-        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
-        auto* t = new UiTexture2D();
-        EXPECT_TRUE(t->initWithData(px.data(), static_cast<ssize_t>(px.size()), UiTexture2D::PixelFormat::RGBA8888, w,
-                                    h, e2d::Size(float(w), float(h))));
-        textures.push_back(t);
-        return t;
-    }
-
-    rt::RecordingGfxDevice device{nullptr};
-    e2d::GuiMaterials saved;
-    std::vector<UiTexture2D*> textures;
-};
+typedef zvtest::SpriteNodeFixture BatchTest;
 
 TEST_F(BatchTest, SpritesAreOneDrawOfQuadsInTheBatchsSpaceInChildOrder) {
     UiTexture2D* tex = texture();
@@ -80,7 +42,7 @@ TEST_F(BatchTest, SpritesAreOneDrawOfQuadsInTheBatchsSpaceInChildOrder) {
     EXPECT_EQ(5, draws[0].count);
     EXPECT_EQ(4, draws[0].sortKey);
     EXPECT_EQ(tex, draws[0].texture);
-    EXPECT_EQ(token(1), draws[0].material);
+    EXPECT_EQ(materialToken(1), draws[0].material);
     EXPECT_EQ(1, draws[0].drawFlags);  // the texture is not premultiplied
     EXPECT_EQ(100.0f, draws[0].matrix.m_Data[12]);
     const auto* quads = static_cast<const e2d::VertexQuad*>(draws[0].data);
@@ -146,8 +108,8 @@ TEST_F(BatchTest, TheEffectChoosesTheMaterialByTheAtlasTexturesAlphaKind) {
         int effect;
         rt::Material* material;
     };
-    const Case cases[] = {{0, 0, token(1)}, {0, 1, token(5)}, {0, 2, token(1)}, {1, 0, token(3)},
-                          {1, 1, token(7)}, {2, 0, token(2)}, {2, 1, token(6)}};
+    const Case cases[] = {{0, 0, materialToken(1)}, {0, 1, materialToken(5)}, {0, 2, materialToken(1)}, {1, 0, materialToken(3)},
+                          {1, 1, materialToken(7)}, {2, 0, materialToken(2)}, {2, 1, materialToken(6)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " effect " << c.effect);
         UiTexture2D* tex = texture(8, 8);

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/nodes/SpriteFrame.h"
 #include "platform/engine2d/nodes/SpriteFrameCache.h"
 #include "platform/engine2d/nodes/SpriteFramePod.h"
-#include "platform/engine2d/renderer/GuiMaterials.h"
-#include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/MaterialPropertyBlock.h"
-#include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "support/RecordingRenderer.h"
+#include "support/SpriteNodeFixture.h"
 
 namespace {
 
@@ -27,28 +24,17 @@ using e2d::Size;
 using e2d::Sprite;
 using e2d::Vec2;
 
-// Distinct tokens for the GUI materials: the sprite only stores and hands them on.
-rt::Material* token(int i) { return reinterpret_cast<rt::Material*>(0x1000 + 0x10 * i); }
+using zvtest::materialToken;
 
 int s_blocksMade = 0;
 int s_blocksFreed = 0;
 rt::Texture* s_lastMainTex = nullptr;
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public zvtest::SpriteNodeFixture {
 protected:
     void SetUp() override {
-        android::setLogEcho(false);
-        android::clearLog();
-        rt::SetGfxDevice(&device);
-        saved = e2d::guiMaterials();
+        SpriteNodeFixture::SetUp();
         e2d::GuiMaterials& m = e2d::guiMaterials();
-        m.texture = token(1);
-        m.textureAlphaTex = token(2);
-        m.textureRGBAlpha = token(3);
-        m.text = token(4);
-        m.textureGray = token(5);
-        m.textureAlphaTexGray = token(6);
-        m.textureRGBAlphaGray = token(7);
         m.copyPropertyBlock = [](rt::Material*) {
             ++s_blocksMade;
             return new rt::MaterialPropertyBlock();
@@ -61,26 +47,6 @@ protected:
         s_blocksMade = s_blocksFreed = 0;
         s_lastMainTex = nullptr;
     }
-    void TearDown() override {
-        e2d::AutoreleasePool::getInstance()->clear();
-        e2d::Director::destroyInstance();
-        for (UiTexture2D* t : textures) t->release();
-        e2d::guiMaterials() = saved;
-        rt::SetGfxDevice(nullptr);
-    }
-
-    UiTexture2D* texture(int w, int h) {
-        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
-        auto* t = new UiTexture2D();
-        EXPECT_TRUE(t->initWithData(px.data(), static_cast<ssize_t>(px.size()), UiTexture2D::PixelFormat::RGBA8888, w,
-                                    h, Size(float(w), float(h))));
-        textures.push_back(t);
-        return t;
-    }
-
-    rt::RecordingGfxDevice device{nullptr};
-    e2d::GuiMaterials saved;
-    std::vector<UiTexture2D*> textures;
 };
 
 void expectUv(const e2d::Vertex2D& v, float u, float vv) {
@@ -181,26 +147,26 @@ TEST_F(SpriteTest, TheMaterialFollowsTheAlphaKindTheAlphaTextureAndTheEffect) {
         Sprite* s = Sprite::createWithTexture(t);
         if (c.spriteAlpha) s->setAlphaTexture(texture(4, 4));
         s->setEffect(c.effect);
-        EXPECT_EQ(token(c.material), s->getMaterial());
+        EXPECT_EQ(materialToken(c.material), s->getMaterial());
     }
     // Effects outside 0-2 are kept but choose nothing; without a texture nothing is chosen.
     Sprite* s = Sprite::createWithTexture(texture(4, 4));
     s->setEffect(1);
     s->setEffect(7);
     EXPECT_EQ(7, s->getEffect());
-    EXPECT_EQ(token(5), s->getMaterial());
+    EXPECT_EQ(materialToken(5), s->getMaterial());
     Sprite* bare = Sprite::create();
     bare->setEffect(1);
     EXPECT_EQ(nullptr, bare->getMaterial());
     // A texture set later chooses with the stored effect.
     bare->setTexture(texture(4, 4));
-    EXPECT_EQ(token(5), bare->getMaterial());
+    EXPECT_EQ(materialToken(5), bare->getMaterial());
 }
 
 TEST_F(SpriteTest, ACustomMaterialKeepsItsOwnBlockWhateverTheEffect) {
     UiTexture2D* t = texture(4, 4);
     Sprite* s = Sprite::createWithTexture(t);
-    rt::Material* custom = token(20);
+    rt::Material* custom = materialToken(20);
     s->setMaterial(custom);
     EXPECT_EQ(custom, s->getMaterial());
     EXPECT_NE(0u, s->getSpriteFlags() & Sprite::FLAG_CUSTOM_MATERIAL);
@@ -212,7 +178,7 @@ TEST_F(SpriteTest, ACustomMaterialKeepsItsOwnBlockWhateverTheEffect) {
     EXPECT_EQ(custom, s->getMaterial());
     EXPECT_EQ(other->getRuntimeTexture(), s_lastMainTex);
     // A second material replaces the block.
-    s->setMaterial(token(21));
+    s->setMaterial(materialToken(21));
     EXPECT_EQ(2, s_blocksMade);
     EXPECT_EQ(1, s_blocksFreed);
     // Null forgets the material only.
@@ -249,7 +215,7 @@ TEST_F(SpriteTest, TheDrawRecordsOneQuadWithTheBlendCodeOfItsBlendFunction) {
         const auto& d = renderer.calls[0];
         EXPECT_EQ(c.code, d.drawFlags);
         EXPECT_EQ(t, d.texture);
-        EXPECT_EQ(token(1), d.material);
+        EXPECT_EQ(materialToken(1), d.material);
         EXPECT_EQ(1, d.count);
         EXPECT_EQ(&s->getQuad(), d.data);
         EXPECT_EQ(7, d.sortKey);
@@ -270,7 +236,7 @@ TEST_F(SpriteTest, TheAlphaTextureIsHandedToTheTextureOnceAndTakenBackAtTheEnd) 
     Sprite* s = Sprite::createWithTexture(t);
     s->retain();
     s->setAlphaTexture(alpha);
-    EXPECT_EQ(token(2), s->getMaterial());
+    EXPECT_EQ(materialToken(2), s->getMaterial());
     EXPECT_EQ(2u, alpha->getReferenceCount());
     zvtest::RecordingRenderer renderer;
     for (int i = 0; i < 3; ++i) s->draw(&renderer, e2d::Mat4(), 0);

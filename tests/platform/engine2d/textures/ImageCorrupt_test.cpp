@@ -173,6 +173,14 @@ TEST_F(DamagedImages, SizesPastThePayloadAreRefusedWithALogLine) {
     auto le32 = [](std::vector<unsigned char>& b, std::size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
+    // A version 3 RGBA8888 header with 64 bytes after it.
+    auto pvr3 = [&](uint32_t width, uint32_t height, uint32_t levels, uint32_t metadata) {
+        std::vector<unsigned char> b(52 + 64, 0);
+        le32(b, 0, 0x03525650);
+        b[8] = 'r', b[9] = 'g', b[10] = 'b', b[11] = 'a', b[12] = b[13] = b[14] = b[15] = 8;
+        le32(b, 24, height); le32(b, 28, width); le32(b, 44, levels); le32(b, 48, metadata);
+        return b;
+    };
     struct Case {
         const char* what;
         std::function<std::vector<unsigned char>()> make;
@@ -188,20 +196,8 @@ TEST_F(DamagedImages, SizesPastThePayloadAreRefusedWithALogLine) {
         {"ASTC volume", [&] { auto b = bytes("6.astc"); b[13] = 2; return b; }, false},
         {"TGA 65535x65535", [&] { auto b = bytes("a.tga"); b[12] = b[13] = b[14] = b[15] = 0xFF; return b; }, false},
         {"RLE TGA 65535x65535", [&] { auto b = bytes("r.tga"); b[12] = b[13] = b[14] = b[15] = 0xFF; return b; }, false},
-        {"PVR3 huge", [&] {
-             std::vector<unsigned char> b(52 + 64, 0);
-             le32(b, 0, 0x03525650);
-             b[8] = 'r', b[9] = 'g', b[10] = 'b', b[11] = 'a', b[12] = b[13] = b[14] = b[15] = 8;
-             le32(b, 24, 0x7FFFFFFF); le32(b, 28, 0x7FFFFFFF); le32(b, 44, 1);
-             return b;
-         }, false},
-        {"PVR3 metadata past the end", [&] {
-             std::vector<unsigned char> b(52 + 64, 0);
-             le32(b, 0, 0x03525650);
-             b[8] = 'r', b[9] = 'g', b[10] = 'b', b[11] = 'a', b[12] = b[13] = b[14] = b[15] = 8;
-             le32(b, 24, 2); le32(b, 28, 2); le32(b, 48, 0xFFFFFFF0);
-             return b;
-         }, false},
+        {"PVR3 huge", [&] { return pvr3(0x7FFFFFFF, 0x7FFFFFFF, 1, 0); }, false},
+        {"PVR3 metadata past the end", [&] { return pvr3(2, 2, 0, 0xFFFFFFF0); }, false},
         {"PVR2 PVRTC 4096x4096", [&] {
              std::vector<unsigned char> b(52 + 32, 0);
              le32(b, 0, 52); le32(b, 4, 4096); le32(b, 8, 4096); le32(b, 16, 0x19);
