@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine2d/actions/Action.h"
 #include "platform/engine2d/actions/ActionManager.h"
@@ -67,6 +68,35 @@ inline void prefetchNext(Node* const* next, Node* const* end) {
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
     __builtin_prefetch(p + 128);
+}
+
+// Four floats in one register (GCC and Clang vector extensions, on x86 and ARM alike).
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+
+// parent x placement, for a placement as computeNodeToParentTransform makes it: columns
+// (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0) and (tx, ty, tz, 1). Column after column it takes
+// the general product's sums in the general product's order, the placement's zero terms
+// included (they decide the sign of a zero, and infinities give what they give there), so
+// the result is Mat4::Multiply's to the bit, with a third of its work.
+inline void multiplyByPlacement(const Mat4& parent, const Mat4& placement, Mat4& out) {
+    Float4 p0, p1, p2, p3;
+    std::memcpy(&p0, parent.m_Data + 0, 16);
+    std::memcpy(&p1, parent.m_Data + 4, 16);
+    std::memcpy(&p2, parent.m_Data + 8, 16);
+    std::memcpy(&p3, parent.m_Data + 12, 16);
+    const float* l = placement.m_Data;
+    const Float4 zero = splat(0.0f);
+    const Float4 z0 = p0 * zero, z1 = p1 * zero, z2 = p2 * zero, z3 = p3 * zero;
+    const Float4 r0 = p0 * splat(l[0]) + p1 * splat(l[1]) + z2 + z3;
+    const Float4 r1 = p0 * splat(l[4]) + p1 * splat(l[5]) + z2 + z3;
+    const Float4 r2 = z0 + z1 + p2 + z3;
+    const Float4 r3 = p0 * splat(l[12]) + p1 * splat(l[13]) + p2 * splat(l[14]) + p3;
+    std::memcpy(out.m_Data + 0, &r0, 16);
+    std::memcpy(out.m_Data + 4, &r1, 16);
+    std::memcpy(out.m_Data + 8, &r2, 16);
+    std::memcpy(out.m_Data + 12, &r3, 16);
 }
 
 }  // namespace
@@ -465,9 +495,18 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         if (m_cameraCulled) return;
     } else if (flags & FLAGS_DIRTY_MASK) {
-        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+        multiplyByPlacement(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
     }
 
+    // Most nodes of a frame are leaves outside render groups: they only draw.
+    if (m_children.empty() && !m_renderGroup) {
+        draw(renderer, m_modelViewTransform, flags);
+        return;
+    }
+    visitChildren(renderer, flags);
+}
+
+void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
     // The children below local z 0, the node itself, the rest.
     if (m_children.empty()) {

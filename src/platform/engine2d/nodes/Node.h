@@ -197,7 +197,9 @@ protected:
     int m_localZOrder = 0;
     int32_t m_globalZOrder = 0;   // the system's: an integer
     std::vector<Node*> m_children;
-    mutable Mat4 m_transform;  // node to parent
+    // Node to parent: a 2D placement written by computeNodeToParentTransform alone (the
+    // visit's product relies on its zeros and ones).
+    mutable Mat4 m_transform;
     Mat4 m_modelViewTransform;
     int32_t m_GUIType = GUI_TYPE_NODE;  // the system's
     Rect m_boundBox;                    // the system's
@@ -226,6 +228,8 @@ protected:
     EventDispatcher* m_eventDispatcher;
 
 private:
+    // The visit past the node's own transform: its render group, children and drawing.
+    void visitChildren(Renderer* renderer, uint32_t flags);
     const Mat4& computeNodeToParentTransform() const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
