@@ -145,7 +145,7 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
     const UiPayload* const payloads = frame.payloads;
     const int32_t* const order = frame.order;
     const uint16_t* const quadIndices = frame.quadIndices;
-    const uint16_t* const sequentialIndices = frame.sequentialIndices;
+    const uint16_t* const* const callerIndices = frame.callerIndices;
     Float4 lo = {3.4e38f, 3.4e38f, 3.4e38f, 0};
     Float4 hi = {-3.4e38f, -3.4e38f, -3.4e38f, 0};
     int written = 0;
@@ -161,7 +161,7 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
             const int32_t s = kOrdered ? order[p] : p;
             const UiRecord& d = records[s];
             const e2d::Vertex2D* src = d.vertices;
-            const uint16_t* const drawIndices = d.indices;
+            const int32_t drawIndices = d.indices;
             const int vertexCount = d.vertexCount;
             const int indexCount = d.indexCount;
             const float* m = payloads[s].value.matrix;
@@ -171,7 +171,7 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
             std::memcpy(&c2, m + 8, 16);
             std::memcpy(&c3, m + 12, 16);
             char* dst = reinterpret_cast<char*>(vertices + written);
-            if (vertexCount == 4 && indexCount == 6 && drawIndices == quadIndices) {
+            if (vertexCount == 4 && indexCount == 6 && drawIndices == kUiQuadIndices) {
                 // One quad, the common draw: its vertices and its two triangles.
                 WriteVertex(src[0], dst, c0, c1, c2, c3, lo, hi);
                 WriteVertex(src[1], dst + sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
@@ -194,12 +194,12 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
                 WriteVertex(src[3], dst + 3 * sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
             }
             for (; src != srcEnd; ++src, dst += sizeof(rt::MeshVertex)) WriteVertex(*src, dst, c0, c1, c2, c3, lo, hi);
-            if (drawIndices == quadIndices)
-                WriteQuadIndices(drawIndices, indexCount, idx, written);
-            else if (drawIndices == sequentialIndices)
+            if (drawIndices == kUiQuadIndices)
+                WriteQuadIndices(quadIndices, indexCount, idx, written);
+            else if (drawIndices == kUiSequentialIndices)
                 WriteSequentialIndices(indexCount, idx, written);
             else
-                WriteMovedIndices(drawIndices, indexCount, idx, written);
+                WriteMovedIndices(callerIndices[drawIndices], indexCount, idx, written);
             written += vertexCount;
             quadFirst = static_cast<uint64_t>(written) * kLanes4 + 0x0003000200010000ull;
             quadLast = static_cast<uint32_t>(written) * kLanes2 + 0x00010002u;
@@ -379,7 +379,7 @@ void CreateBatchOutput(const UiFrame& frame, UIInstruction* flattened, BatchOutp
     runs.clear();
     PrepareBatches(frame, runs);
     for (BatchInstructions& run : runs) {
-        MakeInstruction(frame.records, frame.payloads, frame.states, frame.storeIndex(run.begin), flattened[run.begin]);
+        MakeInstruction(frame, frame.storeIndex(run.begin), flattened[run.begin]);
         run.first = flattened + run.begin;
     }
     outputs[0];

@@ -32,15 +32,20 @@ struct alignas(64) UiPayload {
 };
 static_assert(sizeof(UiPayload) == 64, "one cache line per payload");
 
+// Where a draw's indices are: the renderer's shared buffers, or (0 and up) an entry of the
+// frame's table of caller-supplied index arrays.
+enum : int32_t { kUiQuadIndices = -1, kUiSequentialIndices = -2 };
+
 struct UiRecord {
-    int32_t kind;  // a UIInstructionKind
     int32_t sortKey;
-    int32_t ref;   // draws: the index of their UiDrawState; group references: the group id; else -1
+    int32_t ref;  // draws: the index of their UiDrawState; group references: the group id; else -1
     int32_t vertexCount;
     int32_t indexCount;
     const e2d::Vertex2D* vertices;
-    const uint16_t* indices;  // relative to the record's first vertex
+    int32_t kind;     // a UIInstructionKind
+    int32_t indices;  // draws: kUiQuadIndices, kUiSequentialIndices or the caller's table entry
 };
+static_assert(sizeof(UiRecord) == 32, "two records a cache line");
 
 // Records next to each other in the store with the same draw state (draws), or one state
 // instruction (state -1): what the renderer learns of its runs while recording. A segment
@@ -64,17 +69,25 @@ struct UiFrame {
     // ended by one that begins at `count` with the sums of the whole store.
     const UiSegment* segments = nullptr;
     int32_t segmentCount = 0;  // without the end
-    // The shared index buffers (draws that use them get their indices made, not copied).
+    // The shared index buffers (draws that use them get their indices made, not copied) and
+    // the caller-supplied index arrays.
     const uint16_t* quadIndices = nullptr;
     const uint16_t* sequentialIndices = nullptr;
+    const uint16_t* const* callerIndices = nullptr;
 
     int32_t storeIndex(int32_t position) const { return order ? order[position] : position; }
+    const uint16_t* indicesOf(const UiRecord& r) const {
+        return r.indices == kUiQuadIndices         ? quadIndices
+               : r.indices == kUiSequentialIndices ? sequentialIndices
+                                                   : callerIndices[r.indices];
+    }
 };
 
 // The instruction at store index `s`, whole.
-inline void MakeInstruction(const UiRecord* records, const UiPayload* payloads, const UiDrawState* states, int32_t s,
-                            UIInstruction& out) {
-    const UiRecord& r = records[s];
+inline void MakeInstruction(const UiFrame& frame, int32_t s, UIInstruction& out) {
+    const UiRecord& r = frame.records[s];
+    const UiPayload* payloads = frame.payloads;
+    const UiDrawState* states = frame.states;
     out.kind = r.kind;
     out.sortKey = r.sortKey;
     if (r.kind == kUIGroup) {
@@ -99,7 +112,7 @@ inline void MakeInstruction(const UiRecord* records, const UiPayload* payloads, 
     }
     out.vertices = r.vertices;
     out.vertexCount = r.vertexCount;
-    out.indices = r.indices;
+    out.indices = r.kind == kUIDraw ? frame.indicesOf(r) : nullptr;
     out.indexCount = r.indexCount;
     out.isState = r.kind > 0 ? 1 : 0;
 }

@@ -107,6 +107,7 @@ void UiRenderer::clean() {
     m_records.clear();
     m_payloads.clear();
     m_drawStates.clear();
+    m_callerIndices.clear();
     m_lastStateIndex = -1;
     m_inStoreOrder = true;
     m_lastKey = INT32_MIN;
@@ -200,7 +201,7 @@ UiRecord& UiRenderer::record(int kind, int sortKey, UiPayload*& payload) {
     r.vertexCount = 0;
     r.indexCount = 0;
     r.vertices = nullptr;
-    r.indices = nullptr;
+    r.indices = kUiQuadIndices;
     if (kind != kUISetProjection && kind != kUISetView) std::memset(payload, 0, sizeof(*payload));
     if (kind == kUIGroup && m_inStoreOrder) leaveStoreOrder(index);
     place(index, sortKey, -1, 0, 0);
@@ -307,7 +308,14 @@ __attribute__((always_inline)) inline void UiRenderer::recordDraw(int stateIndex
     d.vertexCount = vertexCount;
     d.indexCount = indexCount;
     d.vertices = vertices;
-    d.indices = indices;
+    if (indices == m_quadIndices) {
+        d.indices = kUiQuadIndices;
+    } else if (indices == m_sequentialIndices) {
+        d.indices = kUiSequentialIndices;
+    } else {
+        d.indices = static_cast<int32_t>(m_callerIndices.size());
+        m_callerIndices.push_back(indices);
+    }
     CopyMatrix(payload, transform);
     // Caller-supplied indices are checked when the frame is flattened.
     if (callersIndices) m_checkDraws = true;
@@ -322,9 +330,16 @@ void UiRenderer::recordQuadChunks(int stateIndex, const e2d::Mat4& transform, co
     }
 }
 
-void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
-                           int quadCount, const e2d::VertexQuad* quads, int sortKey,
-                           rt::MaterialPropertyBlock* propertyBlock) {
+// Plain stores of the record's fields: gathering them into one vector register costs more.
+#if defined(__GNUC__) && !defined(__clang__)
+#define UI_PLAIN_STORES __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define UI_PLAIN_STORES
+#endif
+
+UI_PLAIN_STORES void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags,
+                                           const e2d::Mat4& transform, int quadCount, const e2d::VertexQuad* quads,
+                                           int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
     // The common draw made without a call: quads within one chunk, drawn as the draw before
     // (same state), into the store in recording order, not below the last key, with room.
     // It leaves no register to save, so it costs few instructions more than its stores.
@@ -337,15 +352,9 @@ void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int dra
             last.propertyBlock == propertyBlock && last.drawFlags == drawFlags &&
             last.alphaTexture == (alphaTexture ? alphaTexture->getRuntimeTexture() : nullptr)) {
             const size_t index = m_records.size();
-            UiRecord& d = m_records.appendReserved();
+            m_records.appendReserved() =
+                UiRecord{sortKey, state, quadCount * 4, quadCount * 6, &quads->tl, kUIDraw, kUiQuadIndices};
             UiPayload& payload = m_payloads.data()[index];
-            d.kind = kUIDraw;
-            d.sortKey = sortKey;
-            d.ref = state;
-            d.vertexCount = quadCount * 4;
-            d.indexCount = quadCount * 6;
-            d.vertices = &quads->tl;
-            d.indices = m_quadIndices;
             CopyMatrix(payload, transform);
             m_lastKey = sortKey;
             m_vertexSum += quadCount * 4;
@@ -425,16 +434,30 @@ void UiRenderer::setStencilState(const rt::DeviceStencilState* state, int refere
 
 bool UiRenderer::drawIsValid(const UiRecord& d) const {
     if (d.vertexCount <= 0 || !d.vertices) return false;
-    if (d.indices == m_quadIndices || d.indices == m_sequentialIndices) return true;  // counts made to fit
+    if (d.indices < 0) return true;           // the shared buffers: counts made to fit
     if (d.vertexCount > 0xFFFF) return true;  // every 16-bit index fits
+    const uint16_t* indices = m_callerIndices[static_cast<size_t>(d.indices)];
     for (int i = 0; i < d.indexCount; ++i) {
-        if (d.indices[i] >= d.vertexCount) {
+        if (indices[i] >= d.vertexCount) {
             e2d::log("UiRenderer: a draw of %d vertices uses index %d; the draw is dropped", d.vertexCount,
-                     static_cast<int>(d.indices[i]));
+                     static_cast<int>(indices[i]));
             return false;
         }
     }
     return true;
+}
+
+UiFrame UiRenderer::frameView() const {
+    UiFrame frame;
+    frame.records = m_records.data();
+    frame.payloads = m_payloads.data();
+    frame.states = m_drawStates.data();
+    frame.order = m_ordered ? m_order.data() : nullptr;
+    frame.count = m_flatCount;
+    frame.quadIndices = m_quadIndices;
+    frame.sequentialIndices = m_sequentialIndices;
+    frame.callerIndices = m_callerIndices.data();
+    return frame;
 }
 
 void UiRenderer::flatten(int groupId) {
@@ -477,20 +500,13 @@ void UiRenderer::visit() {
     // Room for the whole list; only the first instruction of each run is written now.
     m_flattened.resize(static_cast<size_t>(m_flatCount));
     m_flattenedComplete = false;
-    UiFrame frame;
-    frame.records = m_records.data();
-    frame.payloads = m_payloads.data();
-    frame.states = m_drawStates.data();
-    frame.order = m_ordered ? m_order.data() : nullptr;
-    frame.count = m_flatCount;
+    UiFrame frame = frameView();
     if (!m_ordered) {
         // The end marker goes in and out again: records may follow this visit.
         m_segments.push_back(UiSegment{m_flatCount, -1, m_vertexSum, m_indexSum});
         frame.segments = m_segments.data();
         frame.segmentCount = static_cast<int32_t>(m_segments.size()) - 1;
     }
-    frame.quadIndices = m_quadIndices;
-    frame.sequentialIndices = m_sequentialIndices;
     CreateBatchOutput(frame, m_flattened.data(), m_outputs, m_freeBlocks);
     if (!m_ordered) m_segments.resize(m_segments.size() - 1);
 }
@@ -500,10 +516,9 @@ UiRenderer::InstructionList UiRenderer::getFlattened() const {
     if (m_flatCount == 0) return list;
     if (!m_flattenedComplete) {
         // Records made since `visit` only follow the frame's: the indices still hold.
+        const UiFrame frame = frameView();
         UIInstruction* out = m_flattened.data();
-        for (int p = 0; p < m_flatCount; ++p)
-            MakeInstruction(m_records.data(), m_payloads.data(), m_drawStates.data(),
-                            m_ordered ? m_order[static_cast<size_t>(p)] : p, out[p]);
+        for (int p = 0; p < m_flatCount; ++p) MakeInstruction(frame, frame.storeIndex(p), out[p]);
         m_flattenedComplete = true;
     }
     list.first = m_flattened.data();

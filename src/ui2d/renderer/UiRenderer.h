@@ -144,10 +144,13 @@ private:
     void leaveStoreOrder(int count);
     void flatten(int groupId);
     bool drawIsValid(const UiRecord& d) const;
+    // The store as a frame (in the flattened order of the last visit).
+    UiFrame frameView() const;
 
     UiGrowArray<UiRecord> m_records;
     UiGrowArray<UiPayload> m_payloads;  // at the records' indices, as many as there are records
     UiGrowArray<UiDrawState> m_drawStates;
+    UiGrowArray<const uint16_t*> m_callerIndices;  // of the draws that brought their own
     UiDrawState m_lastState{};  // the last entry of m_drawStates, when m_lastStateIndex >= 0
     int m_lastStateIndex = -1;
     std::vector<Group> m_groups;

@@ -72,32 +72,43 @@ inline void prefetchNext(Node* const* next, Node* const* end) {
 
 // Four floats in one register (GCC and Clang vector extensions, on x86 and ARM alike).
 typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
-inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+// Lane i of v in all four lanes: one shuffle of a column loaded whole.
+#if defined(__clang__)
+#define E2D_SPLAT(v, i) reinterpret_cast<Float4>(__builtin_shufflevector((v), (v), i, i, i, i))
+#else
+#define E2D_SPLAT(v, i) reinterpret_cast<Float4>(__builtin_shuffle((v), Int4{i, i, i, i}))
+#endif
 
 // parent x placement, for a placement as computeNodeToParentTransform makes it: columns
 // (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0) and (tx, ty, tz, 1). Column after column it takes
 // the general product's sums in the general product's order, the placement's zero terms
 // included (they decide the sign of a zero, and infinities give what they give there), so
-// the result is Mat4::Multiply's to the bit, with a third of its work.
+// the result is Mat4::Multiply's to the bit, with half its work.
 inline void multiplyByPlacement(const Mat4& parent, const Mat4& placement, Mat4& out) {
     Float4 p0, p1, p2, p3;
     std::memcpy(&p0, parent.m_Data + 0, 16);
     std::memcpy(&p1, parent.m_Data + 4, 16);
     std::memcpy(&p2, parent.m_Data + 8, 16);
     std::memcpy(&p3, parent.m_Data + 12, 16);
-    const float* l = placement.m_Data;
-    const Float4 zero = splat(0.0f);
+    Int4 l0, l1, l3;
+    std::memcpy(&l0, placement.m_Data + 0, 16);
+    std::memcpy(&l1, placement.m_Data + 4, 16);
+    std::memcpy(&l3, placement.m_Data + 12, 16);
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const Float4 z0 = p0 * zero, z1 = p1 * zero, z2 = p2 * zero, z3 = p3 * zero;
-    const Float4 r0 = p0 * splat(l[0]) + p1 * splat(l[1]) + z2 + z3;
-    const Float4 r1 = p0 * splat(l[4]) + p1 * splat(l[5]) + z2 + z3;
+    const Float4 r0 = p0 * E2D_SPLAT(l0, 0) + p1 * E2D_SPLAT(l0, 1) + z2 + z3;
+    const Float4 r1 = p0 * E2D_SPLAT(l1, 0) + p1 * E2D_SPLAT(l1, 1) + z2 + z3;
     const Float4 r2 = z0 + z1 + p2 + z3;
-    const Float4 r3 = p0 * splat(l[12]) + p1 * splat(l[13]) + p2 * splat(l[14]) + p3;
+    const Float4 r3 = p0 * E2D_SPLAT(l3, 0) + p1 * E2D_SPLAT(l3, 1) + p2 * E2D_SPLAT(l3, 2) + p3;
     std::memcpy(out.m_Data + 0, &r0, 16);
     std::memcpy(out.m_Data + 4, &r1, 16);
     std::memcpy(out.m_Data + 8, &r2, 16);
     std::memcpy(out.m_Data + 12, &r3, 16);
 }
+
+#undef E2D_SPLAT
 
 }  // namespace
 
@@ -482,10 +493,13 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!m_visible) return;
     uint32_t flags = parentFlags;
-    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    m_transformUpdated = false;
-    m_contentSizeDirty = false;
+    // Cleared only when set: a node that did not change leaves its first line clean.
+    if (m_transformUpdated | m_contentSizeDirty) {
+        if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+        if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        m_transformUpdated = false;
+        m_contentSizeDirty = false;
+    }
 
     if (m_cameraFacing) {
         const RendererCameraData& camera = renderer->cameraData();

@@ -31,7 +31,8 @@ const char* getGUIName(int type);
 // Live nodes: raised by every node constructor, lowered by every destructor.
 extern int32_t g_liveNodeCount;
 
-class Node : public Ref {
+// On a cache line of its own: what a visit reads then spans three lines, not four.
+class alignas(64) Node : public Ref {
 public:
     enum {
         FLAGS_TRANSFORM_DIRTY = 1 << 0,
@@ -185,7 +186,8 @@ protected:
 
     // What every visit reads comes first (next to the object's vtable pointer), so a frame
     // touches as few cache lines per node as it can: the dirty marks, the system's flags and
-    // z orders, the children and both transforms. The rest of the state follows.
+    // z orders and the children on the first line, the model-view transform the visit writes
+    // on the second, the node-to-parent transform it reads on the third. The rest follows.
     bool m_visible = true;
     mutable bool m_transformDirty = true;
     bool m_transformUpdated = true;
@@ -197,10 +199,10 @@ protected:
     int m_localZOrder = 0;
     int32_t m_globalZOrder = 0;   // the system's: an integer
     std::vector<Node*> m_children;
+    alignas(64) Mat4 m_modelViewTransform;
     // Node to parent: a 2D placement written by computeNodeToParentTransform alone (the
     // visit's product relies on its zeros and ones).
     mutable Mat4 m_transform;
-    Mat4 m_modelViewTransform;
     int32_t m_GUIType = GUI_TYPE_NODE;  // the system's
     Rect m_boundBox;                    // the system's
 
