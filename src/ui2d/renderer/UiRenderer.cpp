@@ -114,6 +114,7 @@ void UiRenderer::clean() {
     m_checkDraws = false;
     m_segments.clear();
     m_segmentState = INT32_MIN;
+    m_quickKeyFloor = INT64_MAX;
     m_vertexSum = 0;
     m_indexSum = 0;
     m_order.clear();
@@ -157,6 +158,7 @@ void UiRenderer::growStore() {
 
 void UiRenderer::leaveStoreOrder(int count) {
     m_inStoreOrder = false;
+    m_quickKeyFloor = INT64_MAX;
     Group& root = m_groups[0];
     root.entries.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -177,6 +179,7 @@ inline void UiRenderer::place(int index, int sortKey, int stateIndex, int vertex
         if (sortKey >= m_lastKey) {
             m_lastKey = sortKey;  // the common case: not below the last key
             if (stateIndex != m_segmentState) openSegment(index, stateIndex);
+            updateQuickPath();
             m_vertexSum += vertexCount;
             m_indexSum += indexCount;
             return;
@@ -273,7 +276,13 @@ int UiRenderer::addDrawState(const UiDrawState& state) {
     m_lastStateIndex = static_cast<int>(m_drawStates.size());
     m_drawStates.push_back(state);
     m_lastState = state;
+    updateQuickPath();
     return m_lastStateIndex;
+}
+
+inline void UiRenderer::updateQuickPath() {
+    const bool on = m_inStoreOrder && m_lastStateIndex >= 0 && m_segmentState == m_lastStateIndex;
+    m_quickKeyFloor = on ? m_lastKey : INT64_MAX;
 }
 
 // The draw-state entry of a draw: the last one while nothing changed, else a new one. The
@@ -344,11 +353,11 @@ UI_PLAIN_STORES void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* m
     // (same state), into the store in recording order, not below the last key, with room.
     // It leaves no register to save, so it costs few instructions more than its stores.
     if (static_cast<unsigned>(quadCount - 1) < static_cast<unsigned>(kMaxQuadsPerDraw) && quads && texture &&
-        m_inStoreOrder && sortKey >= m_lastKey && m_records.size() < m_records.capacity()) {
+        sortKey >= m_quickKeyFloor && m_records.size() < m_records.capacity()) {
         const UiTexture2D* alphaTexture = texture->getAlphaTexture();
         const UiDrawState& last = m_lastState;
         const int state = m_lastStateIndex;
-        if (state == m_segmentState && last.texture == texture->getRuntimeTexture() && last.material == material &&
+        if (last.texture == texture->getRuntimeTexture() && last.material == material &&
             last.propertyBlock == propertyBlock && last.drawFlags == drawFlags &&
             last.alphaTexture == (alphaTexture ? alphaTexture->getRuntimeTexture() : nullptr)) {
             const size_t index = m_records.size();
@@ -357,6 +366,7 @@ UI_PLAIN_STORES void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* m
             UiPayload& payload = m_payloads.data()[index];
             CopyMatrix(payload, transform);
             m_lastKey = sortKey;
+            m_quickKeyFloor = sortKey;
             m_vertexSum += quadCount * 4;
             m_indexSum += quadCount * 6;
             return;

@@ -134,6 +134,7 @@ private:
     void recordMatrix(int kind, const e2d::Mat4& m, int sortKey);
     // A new last entry of the draw-state table; its index.
     int addDrawState(const UiDrawState& state);
+    void updateQuickPath();
     // Room for one more record and its payload.
     void growStore();
     // Puts store index `index` into the current group (a draw: its state and counts; else -1, 0, 0).
@@ -165,6 +166,9 @@ private:
     // with (INT32_MIN: none).
     UiGrowArray<UiSegment> m_segments;
     int32_t m_segmentState = INT32_MIN;
+    // The lowest key drawQuads records without a call: the last key while the store is in
+    // recording order and the last draw state continues the last segment; else above every key.
+    int64_t m_quickKeyFloor = INT64_MAX;
     int64_t m_vertexSum = 0;  // of every record so far
     // A draw with indices of its caller's was recorded: draws are checked when flattening.
     bool m_checkDraws = false;

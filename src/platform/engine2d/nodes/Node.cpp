@@ -98,8 +98,11 @@ inline void multiplyByPlacement(const Mat4& parent, const Mat4& placement, Mat4&
     std::memcpy(&l3, placement.m_Data + 12, 16);
     const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const Float4 z0 = p0 * zero, z1 = p1 * zero, z2 = p2 * zero, z3 = p3 * zero;
-    const Float4 r0 = p0 * E2D_SPLAT(l0, 0) + p1 * E2D_SPLAT(l0, 1) + z2 + z3;
-    const Float4 r1 = p0 * E2D_SPLAT(l1, 0) + p1 * E2D_SPLAT(l1, 1) + z2 + z3;
+    // (x + z2) + z3 is x + (z2 + z3) to the bit: each is x unless zeros or not-a-numbers
+    // decide, and those decide alike in both.
+    const Float4 z23 = z2 + z3;
+    const Float4 r0 = p0 * E2D_SPLAT(l0, 0) + p1 * E2D_SPLAT(l0, 1) + z23;
+    const Float4 r1 = p0 * E2D_SPLAT(l1, 0) + p1 * E2D_SPLAT(l1, 1) + z23;
     const Float4 r2 = z0 + z1 + p2 + z3;
     const Float4 r3 = p0 * E2D_SPLAT(l3, 0) + p1 * E2D_SPLAT(l3, 1) + p2 * E2D_SPLAT(l3, 2) + p3;
     std::memcpy(out.m_Data + 0, &r0, 16);
