@@ -78,6 +78,10 @@ find_package(JPEG REQUIRED)
 find_path(ZV_ASTCENC_INCLUDE astcenc.h REQUIRED)
 zv_find_lib(ZV_ASTCENC_LIB astcenc)
 
+# The 2D labels' glyphs: FreeType, and on this desktop the fonts of Debian's packages stand in
+# for the application package's font files (see cmake/DesktopAssets.cmake).
+find_package(Freetype REQUIRED)
+
 # OpenGL ES and EGL (Mesa's software renderer headless on the build machine).
 find_path(ZV_EGL_INCLUDE EGL/egl.h REQUIRED)
 find_path(ZV_GLES_INCLUDE GLES3/gl3.h REQUIRED)
@@ -113,6 +117,7 @@ zv_package(dep_png LINK PNG::PNG)
 zv_package(dep_jpeg LINK JPEG::JPEG)
 zv_package(dep_astcenc INCLUDE ${ZV_ASTCENC_INCLUDE} LINK ${ZV_ASTCENC_LIB})
 zv_package(dep_gles INCLUDE ${ZV_EGL_INCLUDE} ${ZV_GLES_INCLUDE} LINK ${ZV_EGL_LIB} ${ZV_GLES_LIB})
+zv_package(dep_freetype LINK Freetype::Freetype)
 zv_package(dep_recast INCLUDE ${ZV_RECAST_INCLUDE} LINK ${ZV_RECAST_LIB} ${ZV_DETOUR_LIB})
 
 # Tests and benchmarks: looked for only when they are built.

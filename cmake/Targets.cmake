@@ -20,7 +20,7 @@ zv_library(android     platform/android   PACKAGES dep_minizip)
 zv_library(crash       platform/crash     USES android)
 zv_library(physics     platform/physics)
 zv_library(runtime     platform/runtime   USES android PACKAGES dep_threads dep_gles dep_recast)
-zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg dep_astcenc)
+zv_library(engine2d    platform/engine2d  USES runtime android PACKAGES dep_lua dep_png dep_jpeg dep_astcenc dep_curl dep_threads dep_freetype)
 
 zv_library(base        base         USES android)
 zv_library(storage     storage      USES base engine2d runtime android PACKAGES dep_zlib dep_lz4 dep_curl dep_threads)

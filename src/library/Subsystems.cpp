@@ -3,11 +3,13 @@
 #include "bindings/BindingsRegistrations.h"
 #include "effects/EffectsServices.h"
 #include "host/MediaLua.h"
+#include "host/player/PlayerHooks.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
 
 void installSubsystems() {
     UiFileUtils::installEngineFileRoute();
+    InstallPlayerHooks();
     host::InstallLuaModules();
     installBindingsRegistrations();
     installUiRegistrations();

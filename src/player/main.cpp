@@ -1,55 +1,95 @@
-// The desktop stand-in of the Java activity. So far it plays the start of the game: the
-// sample game's package (or folder) is mounted in the 2D search table, the main Lua state is
-// built with every registration, and the game's entry script runs: require ("main"), then
-// its global function "main". Everything written to the log is printed to standard output,
-// the scripts' log and print lines as they are.
-//
-//   zorv_player [--log N] <package.pak | folder>   play; exit status 1 when a Lua error was
-//                                                  logged or nothing could be mounted
-//   zorv_player --list <folder>                    name hash and MD5 of every file below it
-//
-// --log N is the "log" start-up setting (0 by default): above 0 the scripts' print goes to
-// the debug log as well.
+// The desktop stand-in of the Java activity: it loads the library's natives through their load
+// hook on the fake Java VM and plays the activity's calls in order on one thread, on a virtual
+// clock, answering the Java methods the library calls. See PlayerOptions.cpp for the usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "host/ConsoleLog.h"
+#include "base/FileNameHash.h"
+#include "host/player/JniEntry.h"
+#include "host/player/PlayerProcess.h"
 #include "library/Subsystems.h"
 #include "platform/android/AndroidLog.h"
-#include "platform/engine2d/director/Director.h"
-#include "platform/engine2d/script/ScriptEngine.h"
+#include "platform/android/PlayerJavaBridges.h"
+#include "platform/android/java/JavaWorld.h"
+#include "platform/android/java/PlayerActivityFake.h"
+#include "platform/engine2d/script/ScriptStack.h"
 #include "platform/runtime/core/LogFrontEnd.h"
+#include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/gfx/GlesGfxDevice.h"
+#include "platform/runtime/gfx/RecordingGfxDevice.h"
+#include "platform/runtime/player/PlayerJava.h"
+#include "platform/runtime/player/PlayerShell.h"
+#include "player/GameFiles.h"
+#include "player/PlayerOptions.h"
+#include "player/Screenshot.h"
+#include "player/TouchScript.h"
 #include "script/state/LuaStackSetup.h"
-#include "base/FileNameHash.h"
 #include "storage/Md5.h"
-#include "storage/package/Package.h"
-#include "storage/vfs/Vfs.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: zorv_player [--log N] <package.pak | folder>\n"
-    "       zorv_player --list <folder>\n";
-
-int g_luaErrors = 0;
+std::string s_tempDir;
 
 void printEntry(const android::LogEntry& entry) {
-    if (entry.text.find("[LUA ERROR]") != std::string::npos) ++g_luaErrors;
     const bool newline = !entry.text.empty() && entry.text.back() == '\n';
     if (entry.text.compare(0, 11, "[LUA-print]") == 0) {
-        std::printf("%s%s", entry.text.c_str() + 11, newline ? "" : "\n");
-    } else {
-        static const char kPriority[] = "??VDIWEF";
-        char p = (entry.priority >= 0 && entry.priority <= 7) ? kPriority[entry.priority] : '?';
-        std::printf("%c/%s: %s%s", p, entry.tag.c_str(), entry.text.c_str(), newline ? "" : "\n");
+        std::fprintf(stdout, "%s%s", entry.text.c_str() + 11, newline ? "" : "\n");
+        std::fflush(stdout);
+        return;
     }
-    std::fflush(stdout);
+    const bool error = entry.priority >= android::LOG_ERROR || entry.text.compare(0, 11, "[LUA ERROR]") == 0;
+    static const char kPriority[] = "??VDIWEF";
+    const char p = (entry.priority >= 0 && entry.priority <= 7) ? kPriority[entry.priority] : '?';
+    std::FILE* out = error ? stderr : stdout;
+    std::fprintf(out, "%c/%s: %s%s", p, entry.tag.c_str(), entry.text.c_str(), newline ? "" : "\n");
+    std::fflush(out);
+}
+
+void fail(const std::string& message) { std::fprintf(stderr, "zorv_player: %s\n", message.c_str()); }
+
+void removeTree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..") removeTree(path + "/" + name);
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+// The library may end the process itself (a game that cannot start): the scratch folder goes
+// on every way out.
+void removeTempDir() {
+    if (!s_tempDir.empty()) removeTree(s_tempDir);
+    s_tempDir.clear();
+}
+
+bool makeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorv_player.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) return false;
+    s_tempDir = buffer.data();
+    std::atexit(removeTempDir);
+    return mkdir((s_tempDir + "/files").c_str(), 0700) == 0 && mkdir((s_tempDir + "/external").c_str(), 0700) == 0;
 }
 
 void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
@@ -71,11 +111,15 @@ void collect(const std::string& root, const std::string& rel, std::vector<std::s
 }
 
 int listFiles(const std::string& root) {
+    if (examineGame(root) != GameKind::Folder) {
+        fail("no folder at " + absolutePath(root));
+        return 1;
+    }
     std::vector<std::string> files;
     collect(root, "", files);
     std::sort(files.begin(), files.end());
     if (files.empty()) {
-        rt::LogMessage(rt::kLogError, "no files under %s", root.c_str());
+        fail("no files under " + absolutePath(root));
         return 1;
     }
     for (const std::string& f : files) {
@@ -85,55 +129,204 @@ int listFiles(const std::string& root) {
     return 0;
 }
 
-bool isPackagePath(const std::string& path) { return path.find(".pak") != std::string::npos; }
+// Nothing of the desktop's own Lua folders: on the device they do not exist, so a module the
+// game lacks must fail here too.
+void clearDesktopLuaPaths(int step, lua_State* L) {
+    if (step != 21 || !L) return;
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "path");
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "cpath");
+    }
+    lua_pop(L, 1);
+}
 
-int play(std::string path, int logLevel) {
-    if (!isPackagePath(path) && (path.empty() || path.back() != '/')) path += '/';
-    vfsInit(&vfsTable2D);
-    vfsInit(&vfsTable3D);
-    if (vfsMount(&vfsTable2D, path.c_str(), true, "", false, false) != 1) {
-        rt::LogMessage(rt::kLogError, "cannot mount %s", path.c_str());
+std::unique_ptr<rt::GfxDevice> makeGlesDevice(int width, int height) {
+    // Mesa's software renderer, headless: no display or GPU is needed.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string error;
+    std::unique_ptr<rt::GlesGfxDevice> device = rt::GlesGfxDevice::Create(width, height, &error);
+    if (!device) fail("no OpenGL ES device: " + error);
+    return std::unique_ptr<rt::GfxDevice>(device.release());
+}
+
+std::size_t s_recordedCalls = 0;
+
+// The recording device keeps every call; the player counts them and lets them go each frame,
+// so a long run stays small.
+void dropRecordedCalls() {
+    if (rt::RecordingGfxDevice* r = dynamic_cast<rt::RecordingGfxDevice*>(&rt::GetGfxDevice())) {
+        s_recordedCalls += r->Calls().size();
+        r->ClearCalls();
+    }
+}
+
+void feedJavaInfo(double seconds) {
+    rt::PlayerJavaInfo info = rt::GetPlayerJavaInfo();
+    info.timeSinceStartup = seconds;
+    rt::SetPlayerJavaInfo(info);
+}
+
+bool readTextFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return !in.bad();
+}
+
+int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>& touches) {
+    if (!makeTempDir()) {
+        fail("cannot make a scratch folder");
         return 1;
     }
-    e2d::Director::getInstance()->setLogLevel(logLevel);
-    installLuaStackHooks();
-    e2d::ScriptEngine* engine = e2d::ScriptEngine::getInstance();
-    engine->executeString("require (\"main\") \n");
-    engine->executeGlobalFunction("main");
+    const std::string apk = s_tempDir + "/application.apk";
+    int fileCount = 0;
+    std::string error;
+    if (!writeApplicationPackage(o.game, kind, apk, &fileCount, &error, ZV_DESKTOP_ASSETS)) {
+        fail(error);
+        return 1;
+    }
 
-    e2d::ScriptEngine::destroyInstance();
-    e2d::Director::destroyInstance();
-    if (vfsTable2D.slots[0].package) zp::closePackage(vfsTable2D.slots[0].package);
-    vfsInit(&vfsTable2D);
-    return g_luaErrors ? 1 : 0;
+    installSubsystems();
+    setLuaStackSetupObserver(clearDesktopLuaPaths);
+    rt::SetGfxDeviceFactory(o.gles ? makeGlesDevice : nullptr);
+    rt::PlayerJavaInfo info;
+    info.filesDir = s_tempDir + "/files";
+    info.externalStorageDir = s_tempDir + "/external";
+    info.packageName = "com.zorvane.player";
+    info.versionCode = 1;
+    info.versionName = "1.0";
+    info.deviceUniqueIdentifier = "desktop-player";
+    info.physicalMemoryMB = 2048;
+    info.systemLanguageCode = "en";
+    info.defaultDisplayDensity = 160.0f;
+    rt::SetPlayerJavaInfo(info);
+
+    javaside::JavaWorld world;
+    JNIEnv* env = nullptr;
+    world.javaVM()->AttachCurrentThread(&env, nullptr);
+    world.player().setGrantAfter(o.grantAfter);
+    world.player().setScreenSize(o.width, o.height);
+    javaside::PlayerActivityFake activity(world, env);
+
+    if (activity.loadLibrary(JNI_OnLoad) != JNI_VERSION_1_6) {
+        fail("the library's natives could not be registered");
+        return 1;
+    }
+    activity.onCreate(apk);
+    activity.onSurfaceChanged(o.width, o.height);
+    activity.onResume();
+
+    const double step = rt::GetFrameStep();
+    feedJavaInfo(0.0);
+    bool running = activity.drawFrame() && activity.drawFrame();  // the start, then level 0
+    const int pauseAfter = o.frames >= 2 ? o.frames / 2 : 0;
+    const int resizeAfter = o.frames >= 4 ? o.frames * 3 / 4 : 0;
+    int frames = 0;
+    std::size_t nextTouch = 0;
+    std::vector<ScriptedTouch> ordered = touches;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ScriptedTouch& a, const ScriptedTouch& b) { return a.frame < b.frame; });
+    while (running && frames < o.frames) {
+        const int frame = frames + 1;
+        while (nextTouch < ordered.size() && ordered[nextTouch].frame <= frame) {
+            const ScriptedTouch& t = ordered[nextTouch++];
+            activity.touch(t.action, t.finger, t.x, t.y);
+        }
+        feedJavaInfo(step * frame);
+        running = activity.drawFrame();
+        dropRecordedCalls();
+        frames = frame;
+        if (running && frame == pauseAfter) {
+            activity.onPause();
+            running = activity.drawFrame() && activity.drawFrame();  // paused: no frame runs
+            activity.onResume();
+        }
+        if (running && frame == resizeAfter) activity.resize(o.width, o.height, o.width, o.height);
+    }
+    if (!running) std::printf("zorv_player: the game asked to quit after frame %d\n", frames);
+
+    int status = 0;
+    if (!o.screenshot.empty()) {
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(o.width) * o.height * 4);
+        if (!rt::GetGfxDevice().ReadPixels(0, 0, o.width, o.height, pixels.data())) {
+            fail("the graphics device gave no pixels for the screenshot");
+            status = 1;
+        } else if (!writeScreenshotPng(o.screenshot, o.width, o.height, pixels, &error)) {
+            fail(error);
+            status = 1;
+        }
+    }
+
+    activity.onDestroy();
+    activity.unloadLibrary(JNI_OnUnload);
+
+    const unsigned luaErrors = e2d::ScriptStack::failedCallCount();
+    const int polls = world.player().permissionPolls();
+    dropRecordedCalls();
+    std::string graphics;
+    if (!o.gles) graphics = ", " + std::to_string(s_recordedCalls) + " graphics calls recorded";
+    if (!o.screenshot.empty()) graphics += ", screenshot " + o.screenshot;
+    std::printf("zorv_player: %d render calls, %d game frames, %d permission poll%s (%s), %u failed Lua call%s%s\n",
+                activity.renderCount(), frames, polls, polls == 1 ? "" : "s",
+                o.grantAfter < 0 ? "never granted" : (polls > o.grantAfter ? "granted" : "not granted yet"), luaErrors,
+                luaErrors == 1 ? "" : "s", graphics.c_str());
+    std::fflush(stdout);
+    ResetPlayerProcess();
+    rt::SetJavaVM(nullptr);
+    world.javaVM()->DetachCurrentThread();
+    if (luaErrors > 0) status = 1;
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    PlayerOptions options;
+    std::string error;
+    if (!parsePlayerOptions(argc, argv, &options, &error)) {
+        fail(error);
+        std::fputs(kPlayerUsage, stderr);
+        return 2;
+    }
+    if (options.mode == PlayerOptions::kHelp) {
+        std::fputs(kPlayerUsage, stdout);
+        return 0;
+    }
+    if (options.mode == PlayerOptions::kVersion) {
+        std::fputs(kPlayerVersion, stdout);
+        return 0;
+    }
     android::setLogEcho(false);
     android::setLogListener(printEntry);
-    host::InstallConsoleLog();
-    installSubsystems();
+    if (options.mode == PlayerOptions::kList) return listFiles(options.game);
 
-    bool list = false;
-    int logLevel = 0;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0) {
-            list = true;
-        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
-            logLevel = std::atoi(argv[++i]);
-        } else if (argv[i][0] != '-' && path.empty()) {
-            path = argv[i];
-        } else {
-            std::fputs(kUsage, stderr);
+    const GameKind kind = examineGame(options.game);
+    if (kind == GameKind::Missing) {
+        fail("no game at " + absolutePath(options.game) + " (no such file or folder)");
+        return 1;
+    }
+    if (kind == GameKind::Unknown) {
+        fail(absolutePath(options.game) + " is neither a folder nor a package archive (no \"KAPY\" or \"ZPAK\" header)");
+        return 1;
+    }
+    std::vector<ScriptedTouch> touches;
+    if (!options.input.empty()) {
+        std::string text;
+        if (!readTextFile(options.input, &text)) {
+            fail("--input " + options.input + ": cannot be read");
+            return 2;
+        }
+        if (!parseTouchScript(text, &touches, &error)) {
+            fail("--input " + options.input + ": " + error);
             return 2;
         }
     }
-    if (path.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    return list ? listFiles(path) : play(path, logLevel);
+    return play(options, kind, touches);
 }

@@ -27,6 +27,8 @@ public:
         int count = 0;  // quads, or vertices
         const void* data = nullptr;
         float rect[4] = {0, 0, 0, 0};
+        const rt::DeviceStencilState* stencil = nullptr;  // stencil changes: the state and its reference
+        int reference = 0;
     };
 
     std::vector<Call> calls;
@@ -106,7 +108,11 @@ public:
         c.rect[2] = w;
         c.rect[3] = h;
     }
-    void setStencilState(const rt::DeviceStencilState*, int, int sortKey) override { add(Stencil, sortKey); }
+    void setStencilState(const rt::DeviceStencilState* state, int reference, int sortKey) override {
+        Call& c = add(Stencil, sortKey);
+        c.stencil = state;
+        c.reference = reference;
+    }
     void renderOverlays() override {
         ++overlaysCount;
         add(RenderOverlays, 0);

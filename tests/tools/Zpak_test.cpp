@@ -341,7 +341,8 @@ TEST(Zpak, ReplacingKeepsTheLinkAndTheMode) {
 }
 
 // An archive whose last flush was cut short is restored from its backup when a command
-// opens it, and the command's result no longer needs the backup.
+// opens it, and the command's result no longer needs the backup. A pair the backup does not
+// belong to (the archive lacks the backup's tables) is refused and left as it was.
 TEST(Zpak, AddsToAnArchiveInterruptedWhileWritingItsTables) {
     Fixture fx;
     FixtureArchive a;
@@ -350,17 +351,20 @@ TEST(Zpak, AddsToAnArchiveInterruptedWhileWritingItsTables) {
     e.data = fixtureContent(20, 700);
     a.entries.push_back(e);
     FixtureLayout layout;
-    Bytes archive = buildArchive(a, &layout);
-    // The backup holds the header and both tables; the archive's own tables are torn.
+    const Bytes archive = buildArchive(a, &layout);
+    // The backup holds the header and both tables.
     Bytes backup(archive.begin(), archive.begin() + 64);
     backup.insert(backup.end(), archive.begin() + long(layout.entryTableOffset),
                   archive.begin() + long(layout.entryTableOffset + layout.entryTableStoredSize));
     backup.insert(backup.end(), archive.begin() + long(layout.nameBlockOffset),
                   archive.begin() + long(layout.nameBlockOffset + layout.nameBlockStoredSize));
-    putLE32(&archive, 48, 1);
-    std::fill(archive.begin() + long(layout.entryTableOffset), archive.end(), 0xEE);
+    // A flush never writes over the tables it backed up: the new ones were being written
+    // after them when it stopped.
+    Bytes interrupted = archive;
+    putLE32(&interrupted, 48, 1);
+    interrupted.insert(interrupted.end(), 300, 0xEE);
     std::string pak = fx.dir.file("torn.pak");
-    ASSERT_TRUE(writeFileBytes(pak, archive));
+    ASSERT_TRUE(writeFileBytes(pak, interrupted));
     ASSERT_TRUE(writeFileBytes(pak + ".bak", backup));
 
     Outcome o = runIn(fx.dir.path(), "zpak add torn.pak -C src tiny.txt");
@@ -369,6 +373,19 @@ TEST(Zpak, AddsToAnArchiveInterruptedWhileWritingItsTables) {
     EXPECT_EQ((std::map<std::string, Bytes>{{"old/a.lua", e.data}, {"tiny.txt", fx.content["src/tiny.txt"]}}),
               liveFiles(pak));
     EXPECT_FALSE(fileExists(pak + ".bak"));
+
+    Bytes damaged = archive;
+    putLE32(&damaged, 48, 1);
+    std::fill(damaged.begin() + long(layout.entryTableOffset), damaged.end(), 0xEE);
+    ASSERT_TRUE(writeFileBytes(pak, damaged));
+    ASSERT_TRUE(writeFileBytes(pak + ".bak", backup));
+    o = runIn(fx.dir.path(), "zpak add torn.pak -C src tiny.txt");
+    EXPECT_EQ(1, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("does not belong to torn.pak")) << o.err;
+    Bytes after;
+    ASSERT_TRUE(readFileBytes(pak, &after));
+    EXPECT_TRUE(after == damaged);
+    EXPECT_TRUE(fileExists(pak + ".bak"));
 }
 
 TEST(Zpak, CreateListExtractRemoveCompact) {

@@ -1,5 +1,6 @@
 #include "platform/android/ZipArchive.h"
 
+#include <sys/stat.h>
 #include <unzip.h>
 
 #include <cstdlib>
@@ -12,6 +13,15 @@ namespace {
 const char kTag[] = "ZipArchive";
 
 unzFile asUnz(void* h) { return static_cast<unzFile>(h); }
+
+// Whether the entry's stored bytes, which lie in a file of `fileLength` bytes, can decode to
+// its recorded size: stored entries hold exactly that many, deflate expands at most about
+// 1032:1. A larger claim is a damaged directory and gets nothing allocated for it.
+bool sizePlausible(const ZipEntryInfo& e, uint64_t fileLength) {
+    if (e.packedSize > fileLength) return false;
+    if (e.method == 0) return e.unpackedSize == e.packedSize;
+    return e.unpackedSize <= e.packedSize * 1040 + 1024;
+}
 
 }  // namespace
 
@@ -30,6 +40,8 @@ bool ZipArchive::open(const char* path) {
     }
     handle_ = z;
     path_ = path;
+    struct stat st;
+    fileLength_ = stat(path, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     int rc = unzGoToFirstFile(z);
     while (rc == UNZ_OK) {
         unz_file_info64 info;
@@ -134,6 +146,12 @@ unsigned char* ZipArchive::readEntry(std::size_t index, std::size_t* sizeOut, bo
     if (index >= entries_.size() || entries_[index].isDirectory) return nullptr;
     const ZipEntryInfo& e = entries_[index];
     if (e.unpackedSize > SIZE_MAX - 1) return nullptr;
+    if (!sizePlausible(e, fileLength_)) {
+        android::logPrint(android::LOG_ERROR, kTag, "entry %s of %s claims %llu bytes from %llu stored", e.name.c_str(),
+                          path_.c_str(), static_cast<unsigned long long>(e.unpackedSize),
+                          static_cast<unsigned long long>(e.packedSize));
+        return nullptr;
+    }
     std::size_t size = static_cast<std::size_t>(e.unpackedSize);
     if (!openEntry(index)) return nullptr;
     unsigned char* data = static_cast<unsigned char*>(std::malloc(size + (addNul ? 1 : 0) + (size == 0 ? 1 : 0)));

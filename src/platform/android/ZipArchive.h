@@ -59,6 +59,7 @@ private:
 
     void* handle_ = nullptr;  // minizip's unzFile
     std::string path_;
+    uint64_t fileLength_ = 0;  // of the zip file, taken at open
     std::vector<ZipEntryInfo> entries_;
     std::unordered_map<std::string, std::size_t> byName_;
     bool entryOpen_ = false;

@@ -50,10 +50,10 @@ LoadStatus GridMap::load(const char* bytes, size_t size) {
     if (bytes == nullptr || size < kMinimumMapSize) return LoadStatus::TooShort;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     int32_t width = readI32(p + 16), height = readI32(p + 20);
-    if (width < 0 || height < 0) return LoadStatus::BadSize;
+    if (width < 1 || height < 1) return LoadStatus::BadSize;
     // All size arithmetic in 64 bits: both factors are below 2^31.
+    if (paddedCells(width, height) > kMaxCells) return LoadStatus::BadSize;
     int64_t cells = int64_t(width) * int64_t(height);
-    if (cells > kMaxCells) return LoadStatus::BadSize;
     uint64_t cellsEnd = kHeaderSize + 4 * uint64_t(cells);
     if (cellsEnd > size) return LoadStatus::Truncated;
     int32_t version = readI32(p);

@@ -18,9 +18,11 @@ constexpr size_t kHeaderSize = 32;
 constexpr size_t kMinimumMapSize = 36;  // shorter strings are refused outright
 constexpr size_t kSdfHeaderSize = 24;
 constexpr int kDefaultCellSize = 60;    // a stored cell size of 0 means this
-// A path finder keeps one node per cell; grids beyond this many cells are refused rather
-// than left to fail an allocation several times the size of the map string.
+// A path finder keeps one node per cell of the grid padded by one cell all round; grids whose
+// padded size passes this many cells are refused rather than left to an allocation many
+// times the size of the map string (a map of no cells pads to a large grid all the same).
 constexpr int64_t kMaxCells = int64_t(1) << 24;
+inline int64_t paddedCells(int64_t width, int64_t height) { return (width + 2) * (height + 2); }
 
 constexpr uint16_t kMaskBlocked = 1;
 constexpr uint16_t kMaskSpecial = 2;
@@ -29,7 +31,7 @@ enum class LoadStatus {
     Ok,
     TooShort,     // under 36 bytes
     Truncated,    // shorter than its header announces (cells or distance field)
-    BadSize,      // negative or absurd dimensions
+    BadSize,      // a dimension below 1, or a padded grid past kMaxCells
 };
 
 // A cell index that may lie outside the grid; `valid` is false when the position could

@@ -68,7 +68,7 @@ const char* loadStatusText(gridmap::LoadStatus status) {
     switch (status) {
         case gridmap::LoadStatus::TooShort: return "shorter than the 36-byte minimum";
         case gridmap::LoadStatus::Truncated: return "shorter than its header announces";
-        case gridmap::LoadStatus::BadSize: return "negative or absurd dimensions";
+        case gridmap::LoadStatus::BadSize: return "a dimension below 1 or too many cells";
         case gridmap::LoadStatus::Ok: break;
     }
     return "accepted";

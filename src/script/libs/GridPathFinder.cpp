@@ -41,7 +41,7 @@ bool GridPathFinder::reset(const GridMap& map) {
     generation_ = 0;
     heap_.clear();
     int32_t width = map.width(), height = map.height();
-    if (!map.loaded() || width < 0 || height < 0 || int64_t(width) * height > kMaxCells) return false;
+    if (!map.loaded() || width < 1 || height < 1 || paddedCells(width, height) > kMaxCells) return false;
     size_t stride = size_t(width) + 2;
     size_t padded = stride * (size_t(height) + 2);
     // Zeroed records: generation 0 is never current, so every node starts cleared.

@@ -18,3 +18,12 @@ int toluafix_pushusertype_tbxobject(lua_State* L, rt::Object* object) {
     }
     return toluafix_pushusertype(L, &object->m_LuaRefId, object, it->second.c_str());
 }
+
+int toluafix_pushusertype_tbxobject(lua_State* L, rt::Object* object, const char* typeName) {
+    if (!L) return -1;
+    if (!object || !typeName) {
+        lua_pushnil(L);
+        return -1;
+    }
+    return toluafix_pushusertype(L, &object->m_LuaRefId, object, typeName);
+}

@@ -11,3 +11,5 @@ class Object;
 // Nil and -1 for a null object or a class without an entry; else toluafix_pushusertype's
 // result.
 int toluafix_pushusertype_tbxobject(lua_State* L, rt::Object* object);
+// The same under an explicit Lua type, without the map (nil and -1 for a null object).
+int toluafix_pushusertype_tbxobject(lua_State* L, rt::Object* object, const char* typeName);

@@ -31,7 +31,9 @@ LoadResult loadModule(lua_State* L, const char* name) {
         bytes += 3;
         size -= 3;
     }
-    if (luaL_loadbuffer(L, bytes, size, path.c_str()) != 0) {
+    // Text only: scripts come from downloaded packages, and the virtual machine trusts a
+    // precompiled chunk's bytes. A binary chunk fails here like a syntax error.
+    if (luaL_loadbufferx(L, bytes, size, path.c_str(), "t") != 0) {
         const char* message = lua_tostring(L, -1);
         lua_pushfstring(L, "error loading module %s from file %s :\n\t%s", name, path.c_str(),
                         message ? message : "?");

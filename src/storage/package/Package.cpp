@@ -40,16 +40,12 @@ bool regularFileLength(FILE* file, uint64_t* length) {
     return true;
 }
 
-// Inflates one zlib stream to exactly `expected` bytes.
-bool inflateExactly(const std::vector<unsigned char>& stored, uint64_t expected, std::vector<unsigned char>* out) {
+// Inflates one stored table to exactly `expected` bytes.
+bool inflateTable(const std::vector<unsigned char>& stored, uint64_t expected, std::vector<unsigned char>* out) {
     // Deflate expands at most about 1032:1; a larger claim is a lie and must not be allocated.
     if (expected > uint64_t(stored.size()) * 1040 + 1024 || expected > 0xFFFFFFFFull) return false;
     out->resize(size_t(expected));
-    uLongf got = uLongf(expected);
-    // zlib accepts a null destination only with length 0; keep a valid pointer either way.
-    unsigned char dummy = 0;
-    int rc = uncompress(expected ? out->data() : &dummy, &got, stored.data(), uLong(stored.size()));
-    return rc == Z_OK && got == expected;
+    return inflateExactly(stored.data(), stored.size(), out->data(), out->size());
 }
 
 // The stored form of a table: compressed when that is smaller, raw otherwise.
@@ -116,6 +112,8 @@ bool validateHeader(PackageHeader* h, uint64_t archiveLength, bool readOnly, con
         problem = "version is not 0700 (the archive opens read-only only)";
     else if (h->entrySize != 0 && h->entrySize < kEntryBaseSize)
         problem = "entry size below 28";
+    else if (h->entrySize > kMaxEntrySize)
+        problem = "entry size larger than any entry layout with user data";
     else if (h->fileCount > kMaxFileCount)
         problem = "more files than the index can hold";
     if (problem) {
@@ -145,8 +143,51 @@ bool Package::openArchive(bool readNames) {
     if (!loadTables(m_file, header, header.entryTableOffset, header.nameBlockOffset, readNames, m_path.c_str()))
         return false;
     m_header = header;
-    if (!buildIndex()) return false;
+    if (!liveEntriesInside(m_path.c_str()) || !buildIndex()) return false;
     commitLiveRanges();
+    return true;
+}
+
+bool Package::liveEntriesInside(const char* what) const {
+    // The data of every live entry must lie in the data area: after the header, which every
+    // flush rewrites, and inside the file (and below 4 GiB, where offsets end). Placement and
+    // the table position of a flush are taken from these ranges, so one that lies would make
+    // the next flush write far past the end, fail for good, or change that entry's bytes.
+    const uint64_t end = std::min<uint64_t>(m_fileLength, kMaxFileOffset);
+    uint32_t count = entryCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t packed = field(i, kEntryPackedSize);
+        if (!isLive(i) || packed == 0) continue;
+        uint64_t begin = field(i, kEntryDataOffset);
+        if (begin < kHeaderSize || begin + packed > end) {
+            android::logPrint(android::LOG_ERROR, kTag,
+                              "package: %s: entry %u claims %u bytes at %llu, outside the file's data area of %llu "
+                              "bytes",
+                              what, i, packed, static_cast<unsigned long long>(begin),
+                              static_cast<unsigned long long>(m_fileLength));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Package::archiveHoldsTables(FILE* backup, const PackageHeader& h) {
+    // A flush never writes over the tables it backs up, so after any interrupted flush the
+    // archive still holds, byte for byte, the tables its backup restores.
+    struct Piece {
+        uint64_t archiveAt, backupAt, length;
+    } pieces[2] = {{h.entryTableOffset, kHeaderSize, h.entryTableStoredSize},
+                   {h.nameBlockOffset, uint64_t(kHeaderSize) + h.entryTableStoredSize, h.nameBlockStoredSize}};
+    std::vector<unsigned char> mine(0x10000), theirs(0x10000);
+    for (const Piece& piece : pieces) {
+        for (uint64_t done = 0; done < piece.length;) {
+            size_t n = size_t(std::min<uint64_t>(piece.length - done, mine.size()));
+            if (!readAt(m_file, piece.archiveAt + done, mine.data(), n) ||
+                !readAt(backup, piece.backupAt + done, theirs.data(), n) || std::memcmp(mine.data(), theirs.data(), n) != 0)
+                return false;
+            done += n;
+        }
+    }
     return true;
 }
 
@@ -160,7 +201,7 @@ bool Package::loadTables(FILE* from, const PackageHeader& h, uint64_t entryTable
     }
     if (stored.size() == rawSize) {
         m_entries.swap(stored);
-    } else if (!inflateExactly(stored, rawSize, &m_entries)) {
+    } else if (!inflateTable(stored, rawSize, &m_entries)) {
         android::logPrint(android::LOG_ERROR, kTag, "package: %s: the entry table does not inflate to %llu bytes", what,
                           static_cast<unsigned long long>(rawSize));
         return false;
@@ -176,7 +217,7 @@ bool Package::loadTables(FILE* from, const PackageHeader& h, uint64_t entryTable
     }
     if (stored.size() == h.nameBlockUnpackedSize) {
         text.swap(stored);
-    } else if (!inflateExactly(stored, h.nameBlockUnpackedSize, &text)) {
+    } else if (!inflateTable(stored, h.nameBlockUnpackedSize, &text)) {
         android::logPrint(android::LOG_ERROR, kTag, "package: %s: the name block does not inflate to %u bytes", what,
                           h.nameBlockUnpackedSize);
         return false;
@@ -235,6 +276,10 @@ bool Package::recoverFromBackup(bool readNames) {
         bool valid = validateHeader(&header, m_fileLength, m_readOnly, backupPath.c_str());
         if (valid && backupLength < backupNeeds)
             android::logPrint(android::LOG_ERROR, kTag, "package: the backup %s is short", backupPath.c_str());
+        else if (valid && !archiveHoldsTables(backup, header))
+            android::logPrint(android::LOG_ERROR, kTag,
+                              "package: the backup %s does not belong to %s: the archive does not hold its tables",
+                              backupPath.c_str(), m_path.c_str());
         else if (valid)
             ok = loadTables(backup, header, kHeaderSize, uint64_t(kHeaderSize) + header.entryTableStoredSize,
                             readNames, backupPath.c_str());
@@ -242,7 +287,7 @@ bool Package::recoverFromBackup(bool readNames) {
     std::fclose(backup);
     if (!ok) return false;
     m_header = header;
-    if (!buildIndex()) return false;
+    if (!liveEntriesInside(backupPath.c_str()) || !buildIndex()) return false;
     if (!m_readOnly) {
         if (!writeHeader(m_file, m_header) || fsync(fileno(m_file)) != 0) {
             android::logPrint(android::LOG_ERROR, kTag, "package: cannot write the restored header of %s",
@@ -417,14 +462,17 @@ bool Package::findLiveEntry(uint32_t nameHash, EntryLocation* out) {
     return true;
 }
 
+bool Package::storedRangeInside(uint64_t fileOffset, uint64_t size) {
+    rt::RecursiveMutex::AutoLock lock(m_mutex);
+    if (fileOffset <= m_fileLength && size <= m_fileLength - fileOffset) return true;
+    android::logPrint(android::LOG_ERROR, kTag, "package: %s: %llu bytes at %llu lie outside the file", m_path.c_str(),
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(fileOffset));
+    return false;
+}
+
 bool Package::readStoredBytes(uint64_t fileOffset, void* destination, size_t size) {
     rt::RecursiveMutex::AutoLock lock(m_mutex);
-    if (!m_file) return false;
-    if (fileOffset > m_fileLength || size > m_fileLength - fileOffset) {
-        android::logPrint(android::LOG_ERROR, kTag, "package: %s: %zu bytes at %llu lie outside the file",
-                          m_path.c_str(), size, static_cast<unsigned long long>(fileOffset));
-        return false;
-    }
+    if (!m_file || !storedRangeInside(fileOffset, size)) return false;
     if (!readAt(m_file, fileOffset, destination, size)) {
         android::logPrint(android::LOG_ERROR, kTag, "package: %s: short read of %zu bytes at %llu", m_path.c_str(),
                           size, static_cast<unsigned long long>(fileOffset));
@@ -450,6 +498,8 @@ bool Package::decodeEntry(uint32_t i, unsigned char** out, uint32_t* sizeOut, bo
     std::snprintf(hashName, sizeof hashName, "#%08x", field(i, kEntryNameHash));
     const char* what = i < m_names.size() ? m_names[i].c_str() : hashName;
 
+    // What the entry claims is checked against the file before anything is allocated for it.
+    if (!storedRangeInside(offset, packed)) return false;
     EntryCodec codec = entryCodecOf(flags, unpacked);
     if (!unpackedSizePlausible(codec, packed, unpacked)) {
         android::logPrint(android::LOG_ERROR, kTag, "package: %s: entry %s claims %u bytes from %u stored (flags 0x%x)",
@@ -464,6 +514,8 @@ bool Package::decodeEntry(uint32_t i, unsigned char** out, uint32_t* sizeOut, bo
     }
     if (codec == EntryCodec::Plain) {
         if (!readStoredBytes(offset, result.get(), packed)) return false;
+    } else if (codec == EntryCodec::Lz4Chunked) {
+        if (!decodeChunkedEntry(offset, packed, unpacked, result.get(), what)) return false;
     } else {
         unsigned char* stored = nullptr;
         HeapBytes temporary;
@@ -484,6 +536,42 @@ bool Package::decodeEntry(uint32_t i, unsigned char** out, uint32_t* sizeOut, bo
     if (addNul) result.get()[unpacked] = 0;
     *sizeOut = unpacked;
     *out = result.release();
+    return true;
+}
+
+// Chunk by chunk through the scratch buffer, so a large entry is held once (decoded), never
+// beside all of its stored bytes.
+bool Package::decodeChunkedEntry(uint64_t offset, uint32_t packed, uint32_t unpacked, unsigned char* out,
+                                 const char* what) {
+    const uint32_t tableBytes = chunkTableBytes(unpacked);
+    std::vector<unsigned char> tail;
+    std::vector<uint32_t> offsets;
+    if (packed >= tableBytes) {
+        tail.resize(tableBytes);
+        if (!readStoredBytes(offset + packed - tableBytes, tail.data(), tableBytes)) return false;
+    }
+    if (tail.empty() || !parseChunkTable(tail.data(), packed, unpacked, &offsets)) {
+        android::logPrint(android::LOG_ERROR, kTag, "package: %s: entry %s has a bad chunk table", m_path.c_str(), what);
+        return false;
+    }
+    const uint32_t chunks = uint32_t(offsets.size()) - 1;
+    for (uint32_t c = 0; c < chunks; ++c) {
+        uint32_t stored = offsets[c + 1] - offsets[c];
+        uint64_t begin = uint64_t(c) * kLz4ChunkBytes;
+        uint32_t length = uint32_t(std::min<uint64_t>(kLz4ChunkBytes, unpacked - begin));
+        if (stored > lz4StoredBound(kLz4ChunkBytes)) {
+            android::logPrint(android::LOG_ERROR, kTag, "package: %s: chunk %u of entry %s claims %u stored bytes",
+                              m_path.c_str(), c, what, stored);
+            return false;
+        }
+        if (m_scratch.size() < stored) m_scratch.resize(stored);
+        if (!readStoredBytes(offset + offsets[c], m_scratch.data(), stored)) return false;
+        if (!decodeLz4Exactly(m_scratch.data(), stored, out + begin, length)) {
+            android::logPrint(android::LOG_ERROR, kTag, "package: %s: chunk %u of entry %s does not decode",
+                              m_path.c_str(), c, what);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -569,6 +657,7 @@ unsigned char* Package::readPackedFile(const char* name, uint32_t* hashOut, uint
     int32_t i = findEntry(hash);
     if (i < 0) return nullptr;
     uint32_t packed = field(uint32_t(i), kEntryPackedSize);
+    if (!storedRangeInside(field(uint32_t(i), kEntryDataOffset), packed)) return nullptr;
     HeapBytes bytes(static_cast<unsigned char*>(std::malloc(size_t(packed) + 1)));
     if (!bytes || !readStoredBytes(field(uint32_t(i), kEntryDataOffset), bytes.get(), packed)) return nullptr;
     if (hashOut) *hashOut = hash;
@@ -956,6 +1045,7 @@ bool Package::mergePackage(IPackage* source, MergeProgressCallback progress, voi
             offset = from->field(i, kEntryDataOffset);
         }
         if (progress) progress(name.c_str(), packed, user);
+        if (!from->storedRangeInside(offset, packed)) return false;
         bytes.resize(packed);
         if (!from->readStoredBytes(offset, bytes.data(), packed)) return false;
 
@@ -965,6 +1055,11 @@ bool Package::mergePackage(IPackage* source, MergeProgressCallback progress, voi
             if (entryCodecOf(flags, unpacked) == EntryCodec::Zlib) {
                 // The global package holds zlib entries inflated: every codec bit goes, since
                 // with bit 0x2 gone a remaining LZ4 bit would claim the plain bytes were LZ4.
+                if (!unpackedSizePlausible(EntryCodec::Zlib, packed, unpacked)) {
+                    android::logPrint(android::LOG_ERROR, kTag, "package: %s: entry %s claims %u bytes from %u stored",
+                                      from->getPackagePath(), name.c_str(), unpacked, packed);
+                    return false;
+                }
                 inflated.resize(unpacked);
                 if (!decodeStoredBytes(bytes.data(), packed, flags, inflated.data(), unpacked, name.c_str())) return false;
                 data = inflated.data();
@@ -1023,7 +1118,7 @@ IPackage* openPackage(const char* path, uint32_t flags) {
 IPackage* createPackage(const char* path, uint32_t chunkSize, uint32_t userDataSize) {
     if (!path) return nullptr;
     // Refused before anything is truncated: such a header could never be opened again.
-    if (chunkSize < kMinChunkSizeField || userDataSize > 0xFFFFFFFFu - kEntryBaseSize) {
+    if (chunkSize < kMinChunkSizeField || userDataSize > kMaxEntrySize - kEntryBaseSize) {
         android::logPrint(android::LOG_ERROR, kTag, "package: cannot create %s with chunk size %u and %u bytes of user data",
                           path, chunkSize, userDataSize);
         return nullptr;

@@ -73,6 +73,9 @@ public:
     void unlock() { m_mutex.Unlock(); }
     // The live entry with this name hash; false when there is none.
     bool findLiveEntry(uint32_t nameHash, EntryLocation* out);
+    // True when the range lies inside the archive file; false with a log line otherwise.
+    // Callers check a claimed range with it before they allocate anything for it.
+    bool storedRangeInside(uint64_t fileOffset, uint64_t size);
     // Reads exactly `size` stored bytes at an absolute file offset; false (and a log line)
     // when the range lies outside the file or the read comes up short.
     bool readStoredBytes(uint64_t fileOffset, void* destination, size_t size);
@@ -89,6 +92,8 @@ private:
     bool loadTables(FILE* from, const PackageHeader& header, uint64_t entryTablePos, uint64_t nameBlockPos,
                     bool readNames, const char* what);
     bool recoverFromBackup(bool readNames);
+    bool liveEntriesInside(const char* what) const;
+    bool archiveHoldsTables(FILE* backup, const PackageHeader& header);
 
     // Entry table fields (the table keeps the on-disk layout).
     unsigned char* entryAt(uint32_t i) { return m_entries.data() + size_t(i) * m_header.entrySize; }
@@ -103,6 +108,7 @@ private:
     uint32_t hashOf(const char* name, uint32_t* hashInOut) const;
 
     bool decodeEntry(uint32_t i, unsigned char** out, uint32_t* sizeOut, bool addNul);
+    bool decodeChunkedEntry(uint64_t offset, uint32_t packed, uint32_t unpacked, unsigned char* out, const char* what);
     bool placeData(uint32_t packedSize, uint64_t* offsetOut) const;
     void insertEntry(uint32_t position, const unsigned char* entry, const std::string& name);
     void dropDeletedEntries();

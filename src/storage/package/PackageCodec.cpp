@@ -41,6 +41,30 @@ void appendLE32(std::vector<unsigned char>* out, uint32_t v) {
 }
 }  // namespace
 
+bool inflateExactly(const unsigned char* stored, std::size_t storedLength, unsigned char* out, std::size_t length) {
+    if (storedLength > UINT_MAX || length > UINT_MAX) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    unsigned char spare = 0;
+    z.next_in = const_cast<unsigned char*>(stored);
+    z.avail_in = uInt(storedLength);
+    z.next_out = length ? out : &spare;
+    z.avail_out = uInt(length);
+    int rc;
+    do rc = inflate(&z, Z_FINISH);
+    while (rc == Z_OK);
+    if (rc == Z_BUF_ERROR && z.avail_out == 0 && z.total_out == length) {
+        // The output is full: the stream must end here, giving not one byte more.
+        z.next_out = &spare;
+        z.avail_out = 1;
+        do rc = inflate(&z, Z_FINISH);
+        while (rc == Z_OK);
+    }
+    bool exact = rc == Z_STREAM_END && z.total_out == length;
+    inflateEnd(&z);
+    return exact;
+}
+
 EntryCodec entryCodecOf(uint32_t flags, uint32_t unpackedSize) {
     if (flags & kEntryZlib) return EntryCodec::Zlib;
     if (flags & kEntryLz4Chunked) return unpackedSize > kLz4ChunkBytes ? EntryCodec::Lz4Chunked : EntryCodec::Lz4Block;
@@ -67,6 +91,14 @@ bool unpackedSizePlausible(EntryCodec codec, uint32_t packedSize, uint32_t unpac
         case EntryCodec::Lz4Chunked: return unpacked <= packed * 256 + 1024;
     }
     return false;
+}
+
+uint32_t lz4StoredBound(uint32_t decoded) {
+    return decoded > uint32_t(LZ4_MAX_INPUT_SIZE) ? 0xFFFFFFFFu : uint32_t(LZ4_COMPRESSBOUND(decoded));
+}
+
+bool decodeLz4Exactly(const unsigned char* stored, uint32_t storedLength, unsigned char* out, uint32_t length) {
+    return decodeLz4(stored, storedLength, out, length);
 }
 
 uint32_t chunkTableBytes(uint32_t unpackedSize) { return (chunkTableCountFor(unpackedSize) + 1) * 4; }
@@ -101,14 +133,11 @@ bool decodeStoredBytes(const unsigned char* stored, uint32_t packedSize, uint32_
         case EntryCodec::Plain:
             if (packedSize) std::copy(stored, stored + packedSize, out);
             return true;
-        case EntryCodec::Zlib: {
-            uLongf got = unpackedSize;
-            int rc = uncompress(out, &got, stored, packedSize);
-            if (rc == Z_OK && got == unpackedSize) return true;
-            android::logPrint(android::LOG_ERROR, kTag, "package: entry %s does not inflate to %u bytes (zlib %d)", what,
-                              unpackedSize, rc);
+        case EntryCodec::Zlib:
+            if (inflateExactly(stored, packedSize, out, unpackedSize)) return true;
+            android::logPrint(android::LOG_ERROR, kTag, "package: entry %s does not inflate to exactly %u bytes", what,
+                              unpackedSize);
             return false;
-        }
         case EntryCodec::Lz4Block: {
             uint32_t blockLength = 0;
             if (lz4BlockLength(flags, packedSize, &blockLength) && decodeLz4(stored, blockLength, out, unpackedSize))

@@ -2,6 +2,7 @@
 // Decoding (and encoding) of entry data, shared by whole-file reads and entry streams so
 // both apply the same rules. Decoders are strict: the decoded length must be exactly the
 // entry's unpacked size, and a chunk table must be consistent with the stored bytes.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,11 @@ bool lz4BlockLength(uint32_t flags, uint32_t packedSize, uint32_t* blockLength);
 // anything is allocated.
 bool unpackedSizePlausible(EntryCodec codec, uint32_t packedSize, uint32_t unpackedSize);
 
+// The most stored bytes one LZ4 block of `decoded` bytes can take.
+uint32_t lz4StoredBound(uint32_t decoded);
+// Decodes one raw LZ4 block to exactly `length` bytes.
+bool decodeLz4Exactly(const unsigned char* stored, uint32_t storedLength, unsigned char* out, uint32_t length);
+
 // Bytes at the end of a chunked entry that hold its table and count.
 uint32_t chunkTableBytes(uint32_t unpackedSize);
 // Parses the table at the end of a chunked entry: `tail` holds its last chunkTableBytes()
@@ -32,6 +38,11 @@ uint32_t chunkTableBytes(uint32_t unpackedSize);
 // when the count word is wrong, the offsets run backwards or end past the chunk area.
 bool parseChunkTable(const unsigned char* tail, uint32_t packedSize, uint32_t unpackedSize,
                      std::vector<uint32_t>* offsets);
+
+// Inflates one zlib stream into exactly `length` bytes: false when the stream is damaged,
+// ends early, or would give even one byte more (zlib's uncompress cannot tell a stream of
+// one byte from an empty one when it is given no room).
+bool inflateExactly(const unsigned char* stored, std::size_t storedLength, unsigned char* out, std::size_t length);
 
 // Decodes the stored bytes of an entry into `out` (room for unpackedSize bytes). False on
 // any decoding error or length mismatch; `what` names the entry in the log line.

@@ -21,6 +21,10 @@ constexpr uint32_t kDefaultChunkSizeField = 0x40000;
 constexpr uint32_t kLz4ChunkBytes = 0x20000;  // decoded bytes per chunk of a chunked entry
 constexpr uint32_t kMaxNameLength = 1023;     // a name is one line of at most this many bytes
 constexpr uint32_t kMaxFileCount = 262144;    // the hash index holds at most 0x100000 slots
+// The largest entry size an archive may carry: the 28 bytes of an entry plus user data. At
+// this size the most entries an archive can index fill the 4 GiB its offsets can reach, so
+// no larger value belongs to a real archive, and every add allocates one entry of it.
+constexpr uint32_t kMaxEntrySize = 16384;
 
 // Entry flags. Bits other than these are kept as written and not interpreted.
 constexpr uint32_t kEntryDeleted = 0x1;

@@ -87,6 +87,7 @@ public:
     void SetLoadState(int state) { m_loadState = state; }
     int GetSource() const { return m_source; }
     void SetReleaseMode(int mode) { m_releaseMode = mode; }
+    int GetReleaseMode() const { return m_releaseMode; }
     int GetPriority() const { return m_priority; }
     void SetPriority(int priority) { m_priority = priority; }
     int GetUserValue() const { return m_userValue; }

@@ -176,6 +176,12 @@ void ResObjManager::ProcessTimedQueue(bool ignoreDueTimes) {
 
 void ResObjManager::update(float dt) {
     (void)dt;
+    DeliverDeferred();
+    ProcessFastQueue();
+    ProcessTimedQueue(false);
+}
+
+void ResObjManager::DeliverDeferred() {
     std::unordered_map<unsigned, DeferredListener> deferred;
     deferred.swap(m_deferred);
     // Request ids rise with each load: tell the users in the order they asked.
@@ -189,9 +195,6 @@ void ResObjManager::update(float dt) {
         if (!entry.second.user || GetByHandle(entry.second.hash) != entry.second.object) continue;
         entry.second.user->setResource(entry.second.object, nullptr);
     }
-
-    ProcessFastQueue();
-    ProcessTimedQueue(false);
 }
 
 void ResObjManager::RecycleRes() {

@@ -81,6 +81,9 @@ protected:
     // A ready or failed object is told to `user` from the next update (false); any other
     // gets `user` as its listener for request `id` now (true).
     bool ListenOrDefer(unsigned id, UiResourceProtocol* user, ResObj* object);
+    // Tells the users whose objects were ready or failed when they asked (swapped out first:
+    // users told here that ask again are told from the next update).
+    void DeliverDeferred();
     // Unloads (or depresents) and removes an unreferenced registered object.
     void ReleaseUnreferenced(unsigned hash, ResObj* object);
     void ProcessFastQueue();

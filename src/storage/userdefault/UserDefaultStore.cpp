@@ -1,5 +1,8 @@
 #include "storage/userdefault/UserDefaultStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 namespace {
 
 const char kFileName[] = "UserDefault.kv";
+// A flush writes the new file under this name beside the old one before renaming it over.
+const char kTempSuffix[] = ".new";
 const std::size_t kEntrySize = 12;
 // The block's length is a signed 32-bit field on disk.
 const uint64_t kMaxDataBlock = 0x7FFFFFFF;
@@ -29,6 +34,16 @@ void putU32(std::vector<unsigned char>& out, uint32_t v) {
 }
 
 bool hasKey(const char* key) { return key && *key; }
+
+// Makes a rename in the file's folder durable.
+void syncDirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
 
 uint64_t nextPowerOfTwo(uint64_t n) {
     uint64_t p = 1;
@@ -91,14 +106,15 @@ void UserDefaultStore::load() {
                  std::strerror(errno));
         return;
     }
+    m_dirty = false;
     if (!readAll()) {
-        // A torn or foreign file: starting empty loses its settings, reading it on would
-        // hand out values from wherever its counts point.
+        // A foreign or damaged file: starting empty loses its settings, reading it on would
+        // hand out values from wherever its counts point. It is replaced at the next flush.
         m_entries.clear();
         m_data.clear();
+        m_dirty = true;
         e2d::log("UserDefaultStore: %s is damaged; starting with no settings", s_path.c_str());
     }
-    m_dirty = false;
 }
 
 // Reads the file, trusting no count: the entries and the data block must lie inside it.
@@ -130,6 +146,22 @@ bool UserDefaultStore::readAll() {
     if (length > 0) {
         m_data.resize(std::size_t(length));
         if (std::fread(m_data.data(), 1, m_data.size(), m_file) != m_data.size()) return false;
+    }
+    return slotsFitTheBlock();
+}
+
+// Every text slot lies inside the block and no two share a byte: new texts go at the
+// block's end and known ones are written in place, so a slot outside the block or over
+// another would end with one key's text written over another's.
+bool UserDefaultStore::slotsFitTheBlock() const {
+    std::vector<std::pair<uint64_t, uint64_t>> slots;
+    for (const Entry& e : m_entries)
+        if (e.word0 != 0) slots.emplace_back(e.word1, uint64_t(e.word1) + e.word0);
+    std::sort(slots.begin(), slots.end());
+    uint64_t previousEnd = 0;
+    for (const auto& slot : slots) {
+        if (slot.second > m_data.size() || slot.first < previousEnd) return false;
+        previousEnd = slot.second;
     }
     return true;
 }
@@ -264,6 +296,8 @@ void UserDefaultStore::setDataForKey(const char* key, const e2d::Data& value) {
     setDataForKey(key, value.getBytes(), value.getSize());
 }
 
+// The new file is written beside the old one, made durable and renamed over it, so a crash
+// at any moment leaves the old settings or the new ones, never a torn file.
 void UserDefaultStore::flush() {
     if (!m_file || !m_dirty) return;
     std::vector<unsigned char> out;
@@ -276,11 +310,36 @@ void UserDefaultStore::flush() {
     }
     putU32(out, static_cast<uint32_t>(m_data.size()));
     out.insert(out.end(), m_data.begin(), m_data.end());
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(out.data(), 1, out.size(), m_file) != out.size() ||
-        std::fflush(m_file) != 0) {
-        // Stays dirty, so the next flush tries again.
-        e2d::log("UserDefaultStore: cannot write %s (%s)", s_path.c_str(), std::strerror(errno));
+    if (!keepOldTail(&out)) {
+        e2d::log("UserDefaultStore: cannot read %s (%s)", s_path.c_str(), std::strerror(errno));
         return;
     }
+
+    const std::string temp = s_path + kTempSuffix;
+    std::FILE* next = std::fopen(temp.c_str(), "w+b");
+    bool ok = next && std::fwrite(out.data(), 1, out.size(), next) == out.size() && std::fflush(next) == 0 &&
+              fsync(fileno(next)) == 0 && std::rename(temp.c_str(), s_path.c_str()) == 0;
+    if (!ok) {
+        // Stays dirty, so the next flush tries again; the old file is untouched.
+        e2d::log("UserDefaultStore: cannot write %s (%s)", s_path.c_str(), std::strerror(errno));
+        if (next) std::fclose(next);
+        std::remove(temp.c_str());
+        return;
+    }
+    syncDirectoryOf(s_path);
+    std::fclose(m_file);
+    m_file = next;
     m_dirty = false;
+}
+
+// The file was never cut by a flush: bytes of the old file past the new content stay.
+bool UserDefaultStore::keepOldTail(std::vector<unsigned char>* out) {
+    if (std::fseek(m_file, 0, SEEK_END) != 0) return false;
+    long end = std::ftell(m_file);
+    if (end < 0) return false;
+    if (uint64_t(end) <= out->size()) return true;
+    std::size_t at = out->size();
+    out->resize(std::size_t(end));
+    return std::fseek(m_file, long(at), SEEK_SET) == 0 &&
+           std::fread(out->data() + at, 1, out->size() - at, m_file) == out->size() - at;
 }

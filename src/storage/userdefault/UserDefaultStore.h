@@ -8,7 +8,7 @@
 //   i32 N, N x {u32 key hash, u32 word0, u32 word1}, i32 L, L bytes of data block.
 // word0 is 0 for a boolean, integer or float (word1 holds the value; floats as single
 // precision bits); for a text it is the slot size and word1 the slot's offset in the block.
-// The file is never truncated; bytes after the data block are ignored.
+// The file is never cut; bytes after the data block are ignored (and kept by a flush).
 //
 // Main thread only. Changes reach the file only through flush.
 #include <cstddef>
@@ -47,7 +47,9 @@ public:
     void setDataForKey(const char* key, const unsigned char* bytes, std::size_t length);
     void setDataForKey(const char* key, const e2d::Data& value);
 
-    // Writes the whole store from offset 0 when the file is open and something changed.
+    // Writes the whole store when the file is open and something changed since the last
+    // flush (or the file loaded as damaged): into a new file beside it, synced, then renamed
+    // over it, so the file holds the old settings or the new ones whenever a crash comes.
     void flush();
 
 private:
@@ -64,6 +66,8 @@ private:
 
     void load();
     bool readAll();
+    bool slotsFitTheBlock() const;
+    bool keepOldTail(std::vector<unsigned char>* out);
     const Entry* find(uint32_t hash) const;
     void setScalar(const char* key, uint32_t value);
     // Appends a zeroed slot holding the text; false (logged) when the block would outgrow

@@ -74,6 +74,15 @@ bool vfsPackageOpenEntry(zp::Package* package, const char* name, uint32_t* nameH
     // An entry of no stored bytes is absent, as it is for whole-file reads.
     if (!package->findLiveEntry(hash, &loc) || loc.packedSize == 0) return false;
 
+    // A stream advertises the unpacked size, which readers allocate: one that no stored
+    // bytes of this length can decode to, or stored bytes outside the file, open nothing.
+    if (!zp::unpackedSizePlausible(zp::entryCodecOf(loc.flags, loc.unpackedSize), loc.packedSize, loc.unpackedSize) ||
+        !package->storedRangeInside(loc.dataOffset, loc.packedSize)) {
+        android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: entry %s of %s claims %u bytes from %u stored", name,
+                          package->getPackagePath(), loc.unpackedSize, loc.packedSize);
+        return false;
+    }
+
     VfsReadStream s;
     s.dataOffset = loc.dataOffset;
     s.position = 0;
@@ -81,12 +90,7 @@ bool vfsPackageOpenEntry(zp::Package* package, const char* name, uint32_t* nameH
     s.packedSize = loc.packedSize;
     s.entryFlags = loc.flags;
     switch (zp::entryCodecOf(loc.flags, loc.unpackedSize)) {
-        case zp::EntryCodec::Plain:
-            if (loc.packedSize != loc.unpackedSize) {
-                android::logPrint(android::LOG_ERROR, kVfsLogTag, "vfs: entry %s of %s: stored and file sizes differ",
-                                  name, package->getPackagePath());
-                return false;
-            }
+        case zp::EntryCodec::Plain:  // stored and file sizes are equal (checked above)
             s.kind = kVfsStreamPlainEntry;
             break;
         case zp::EntryCodec::Zlib:
@@ -146,6 +150,7 @@ int64_t vfsEntryRead(VfsReadStream* stream, void* buffer, std::size_t length) {
                               stream->entryIndex, stream->packedSize, static_cast<long long>(stream->size));
             return -1;
         }
+        if (!package->storedRangeInside(stream->dataOffset, stream->packedSize)) return -1;
         std::vector<unsigned char>& scratch = package->scratchBuffer();
         if (scratch.capacity() > kScratchKeep) std::vector<unsigned char>().swap(scratch);
         scratch.resize(stream->packedSize);

@@ -5,6 +5,7 @@
 #include "storage/res/ResService.h"
 #include "ui2d/renderer/UiRenderer.h"
 #include "ui2d/texture/TexDecoder.h"
+#include "ui2d/zsprite/UiResZspriteManager.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void UiDirectorServices::onInit(e2d::Director& director) {
     director.setService(Service::TexDecoder, decoder);
     scheduleAtSystemPriority(director, decoder);
 
-    // The zsprite manager takes its slot here once it exists.
+    UiResZspriteManager* zsprites = new UiResZspriteManager();
+    director.setService(Service::ZspriteManager, zsprites);
+    scheduleAtSystemPriority(director, zsprites);
 
     if (ResObjManager* skeletons = s_entities.makeSkeletonManager ? s_entities.makeSkeletonManager() : nullptr) {
         director.setService(Service::SkeletonManager, skeletons);
@@ -78,7 +81,10 @@ void UiDirectorServices::onPurge(e2d::Director& director) {
 
 void UiDirectorServices::onRelease(e2d::Director& director) {
     if (s_entities.purgeParticleData) s_entities.purgeParticleData();
-    // The zsprite manager's RecycleRes and dumpRes come here once it exists.
+    if (auto* zsprites = service<ResObjManager>(director, Service::ZspriteManager)) {
+        zsprites->RecycleRes();
+        zsprites->dumpRes();
+    }
     e2d::Scheduler* scheduler = director.getScheduler();
     const Service order[] = {Service::ZspriteManager, Service::SkeletonManager, Service::MeshManager};
     for (Service which : order) {

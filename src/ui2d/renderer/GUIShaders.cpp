@@ -4,6 +4,7 @@
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/gfx/Shader.h"
+#include "ui2d/renderer/UiMaterialHelpers.h"
 
 rt::Material* gGUITextureMat = nullptr;
 rt::Material* gGUITextureAlphaTexMat = nullptr;
@@ -73,4 +74,7 @@ void InitializeGUIShaders() {
     nodes.textureGray = gGUITextureMatGray;
     nodes.textureAlphaTexGray = gGUITextureAlphaTexMatGray;
     nodes.textureRGBAlphaGray = gGUITextureRGBAlphaMatGray;
+    nodes.copyPropertyBlock = copyMaterialPropertyBlock;
+    nodes.setPropertyBlockMainTex = addMaterialPropertyBlockMainTex;
+    nodes.releasePropertyBlock = releaseMaterialPropertyBlock;
 }

@@ -33,6 +33,8 @@ TexDecoder* TexDecoder::sharedTexDecoder() {
     return s_sharedTexDecoder;
 }
 
+TexDecoder* TexDecoder::peekTexDecoder() { return s_sharedTexDecoder; }
+
 void TexDecoder::purgeTexDecoder() {
     if (!s_sharedTexDecoder) return;
     TexDecoder* decoder = s_sharedTexDecoder;
@@ -189,21 +191,23 @@ void TexDecoder::AbortDecode(uint32_t id) {
 }
 
 void TexDecoder::update(float) {
-    for (int delivered = 0; delivered < kMaxDeliveriesPerFrame; ++delivered) {
+    int delivered = 0;
+    for (; delivered < kMaxDeliveriesPerFrame; ++delivered) {
         TextureDecoderRequestInfo* request = nullptr;
         if (!m_results.pop(request)) break;
-        // A worker waiting for room is woken; it re-checks the ring itself.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (m_resultWait.load(std::memory_order_relaxed)) {
-            rt::Mutex::AutoLock lock(m_mutex);
-            m_condition.Signal();
-        }
         m_pending.erase(request->id);
         bool aborted = request->aborted.load(std::memory_order_acquire);
         if (!aborted && request->receiver) request->receiver->setDecodeData(request->results, request->allSucceeded);
         // The receiver owns the images it was given; an aborted request's are nobody's.
         clearRequest(request, aborted);
         m_free.push_back(request);
+    }
+    // A worker waiting for room is woken; it re-checks the ring itself. The flag is read under
+    // the mutex the worker raised it under, so a worker that found the ring full before these
+    // pops is either already waiting (and is signalled) or retries after them.
+    if (delivered > 0) {
+        rt::Mutex::AutoLock lock(m_mutex);
+        if (m_resultWait.load(std::memory_order_relaxed)) m_condition.Signal();
     }
 }
 
@@ -239,11 +243,11 @@ void TexDecoder::decodeRequest(TextureDecoderRequestInfo* request) {
 
 bool TexDecoder::pushResult(TextureDecoderRequestInfo* request) {
     if (m_results.push(request)) return true;
-    // The ring is full: wait for the main thread to take results. The flag is raised before
-    // the push is tried again, so a delivery either makes the retry succeed or sees the flag.
+    // The ring is full: wait for the main thread to take results. The flag is raised under the
+    // mutex before the push is tried again, so a delivery either makes the retry succeed or
+    // sees the flag when it takes the mutex afterwards.
     rt::Mutex::AutoLock lock(m_mutex);
     m_resultWait.store(true, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     bool pushed = false;
     while (!(pushed = m_results.push(request)) && !m_stopping.load()) m_condition.WaitForSignal(m_mutex);
     m_resultWait.store(false, std::memory_order_relaxed);

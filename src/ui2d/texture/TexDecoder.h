@@ -72,6 +72,8 @@ public:
 
     // The one decoder, made on first use.
     static TexDecoder* sharedTexDecoder();
+    // The shared decoder when there is one; never makes one (for aborts on the way out).
+    static TexDecoder* peekTexDecoder();
     // Stops the shared decoder (freeing what is pending) and releases it.
     static void purgeTexDecoder();
 

@@ -118,6 +118,16 @@ TEST_F(GridMapLua, RefusedMapsRaiseTheLoadErrorAndLeaveNoMap) {
     huge.height = 0x7FFFFFFF;  // 4 x W x H wraps in 32 bits
     GridMapSpec badSdf = good;
     badSdf.sdfWidth = -1;
+    // No cells, so nothing is cut short, but a path finder pads the grid by one all round.
+    GridMapSpec flat(1, 1);
+    flat.width = 0x7FFFFFFF;
+    flat.height = 0;
+    flat.masks.clear();
+    GridMapSpec thin = flat;
+    thin.width = 0;
+    thin.height = 0x7FFFFFFF;
+    // Within the cell limit, but not once padded.
+    GridMapSpec padded(4095, 4095);
     struct Case {
         const char* what;
         std::string bytes;
@@ -130,6 +140,9 @@ TEST_F(GridMapLua, RefusedMapsRaiseTheLoadErrorAndLeaveNoMap) {
         {"negative width", negativeBytes + std::string(16, '\0')},
         {"absurd size", writeGridMap(huge)},
         {"negative field width", writeGridMap(badSdf)},
+        {"height 0", writeGridMap(flat) + std::string(5, '\0')},
+        {"width 0", writeGridMap(thin) + std::string(4, '\0')},
+        {"padded grid past the cell limit", writeGridMap(padded)},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(load(full), "") << c.what;

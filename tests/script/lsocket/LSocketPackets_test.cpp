@@ -219,6 +219,29 @@ TEST_F(LSocketPacketsTest, AFullSendBufferRefusesMore) {
     EXPECT_EQ(peerPackets(6, true), expected);
 }
 
+TEST_F(LSocketPacketsTest, ItemsGoInUpTo262136BytesInUseAndNotPast) {
+    connectToPeer();
+    run(R"(
+        for i = 1, 3 do                           -- 3 x 65,535 bytes
+            c:packcmd(i)
+            c:packfmt("S", string.rep("a", 65529))
+        end
+        c:packcmd(4)
+        c:packfmt("S", string.rep("b", 65525))    -- 262,136 bytes in use
+        logs = #logged
+        c:packfmt("c", 7)                         -- still taken: the rule is "more than"
+        assert(#logged == logs, lastLog())
+        c:packfmt("c", 8)                         -- 262,137 in use: refused, though it would fit
+        assert(lastLog() == "packfmt 4 overflow", lastLog())
+        assert(#logged == logs + 1)
+        flush(c)
+    )");
+    std::vector<std::string> packets = peerPackets(4, true);
+    std::vector<std::string> expected = {"packet 1 len=65531", "packet 2 len=65531", "packet 3 len=65531",
+                                         "packet 4 len=65528"};
+    EXPECT_EQ(packets, expected);
+}
+
 TEST_F(LSocketPacketsTest, SendThatWouldBlockKeepsPacketsWhole) {
     connectToPeer();
     // The peer reads nothing yet: pack until the kernel's buffers are full.

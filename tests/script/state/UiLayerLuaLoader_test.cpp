@@ -92,6 +92,35 @@ TEST_F(UiLayerLuaLoaderTest, SyntaxErrorRaisesTheLoadError) {
         << error;
 }
 
+TEST_F(UiLayerLuaLoaderTest, PrecompiledChunksAreRefusedLikeSyntaxErrors) {
+    // A real chunk of the virtual machine's own, and the start of a forged one.
+    ASSERT_EQ(run("dumped = string.dump(function() return 'compiled' end)"), "");
+    lua_getglobal(L, "dumped");
+    std::size_t length = 0;
+    const char* dumped = lua_tolstring(L, -1, &length);
+    const vfstest::Bytes compiled(dumped, dumped + length);
+    lua_pop(L, 1);
+    ASSERT_EQ(compiled[0], 0x1B);
+    vfstest::Bytes forged = bytesOf("\x1bLJ\x02\x00");
+    forged.resize(112, 0xFF);
+    vfstest::Bytes marked = bytesOf("\xEF\xBB\xBF");
+    marked.insert(marked.end(), compiled.begin(), compiled.end());
+    mountPackage({
+        {"scripts/bin/compiled.lua", compiled, vfstest::kCodecPlain},
+        {"scripts/bin/forged.lua", forged, vfstest::kCodecPlain},
+        {"scripts/bin/marked.lua", marked, vfstest::kCodecZlib},
+    });
+    for (const char* name : {"compiled", "forged", "marked"}) {
+        SCOPED_TRACE(name);
+        const std::string error = run(std::string("require 'bin.") + name + "'");
+        const std::string start =
+            std::string("error loading module bin.") + name + " from file scripts/bin/" + name + ".lua :\n\t";
+        EXPECT_EQ(error.rfind(start, 0), 0u) << error;
+        EXPECT_GT(error.size(), start.size()) << error;
+    }
+    EXPECT_EQ(eval("package.loaded['bin.compiled']"), "nil");
+}
+
 TEST_F(UiLayerLuaLoaderTest, PreloadComesFirst) {
     mountPackage({{"scripts/pre/mod.lua", bytesOf("return 'from the file'"), vfstest::kCodecPlain}});
     ASSERT_EQ(run("package.preload['pre.mod'] = function() return 'from preload' end"), "");

@@ -135,6 +135,33 @@ TEST_F(LibcurlWrapperTest, TwelveMiBGoToTheWriteFunctionInAnEightMiBPieceAndTheR
     EXPECT_TRUE(buffer.empty());
 }
 
+TEST_F(LibcurlWrapperTest, TheBufferGoesToTheWriteFunctionOnlyOnceItHoldsMoreThanTheThreshold) {
+    struct Case {
+        std::size_t body;
+        std::vector<std::size_t> sizes;
+        std::vector<bool> duringTransfer;
+    } cases[] = {
+        {0x7FFFFF, {0x7FFFFF}, {false}},  // never more than the threshold: all of it at Flush
+        {0x800000, {0x800000}, {true}},   // one byte more: all of it during the transfer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string body = zvtest::patternBytes(c.body);
+        nginx->serve("edge.bin", body);
+        LibcurlWrapper wrapper;
+        ASSERT_TRUE(wrapper.Init(0, 0));
+        Pieces pieces;
+        wrapper.setWriteFunc(&recordPiece, 0, &pieces);
+        std::vector<unsigned char> buffer;
+        ASSERT_TRUE(wrapper.SendRequest(nginx->httpUrl("edge.bin").c_str(), {}, nullptr, &buffer));
+        pieces.sending = false;
+        ASSERT_TRUE(wrapper.Flush());
+        EXPECT_EQ(c.sizes, pieces.sizes);
+        EXPECT_EQ(c.duringTransfer, pieces.duringTransfer);
+        EXPECT_TRUE(pieces.bytes == body);
+    }
+}
+
 bool failWrite(const unsigned char*, std::size_t, void*) { return false; }
 
 TEST_F(LibcurlWrapperTest, AFailingWriteFunctionFailsTheTransfer) {

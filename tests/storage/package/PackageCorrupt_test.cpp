@@ -190,7 +190,7 @@ TEST(PackageCorrupt, OneBlockChunkedEntryShorterThanItsTrailer) {
     EXPECT_FALSE(readEntry(p.get(), "short", &got));
 }
 
-TEST(PackageCorrupt, EntryDataOutsideTheFileFailsTheRead) {
+TEST(PackageCorrupt, EntryDataOutsideTheFileFailsTheOpen) {
     TempDir dir;
     for (uint32_t offset : {0x7FFFFFF0u, 0xFFFFFFF0u}) {
         FixtureArchive a;
@@ -200,13 +200,9 @@ TEST(PackageCorrupt, EntryDataOutsideTheFileFailsTheRead) {
         putLE32(&file, l.entryTableOffset, offset);
         std::string path = dir.file("o.pak");
         ASSERT_TRUE(writeFileBytes(path, file));
-        PackagePtr p = openPkg(path, zp::kOpenReadOnly);
-        ASSERT_TRUE(p);
         android::clearLog();
-        Bytes got;
-        EXPECT_FALSE(readEntry(p.get(), "far", &got));
+        EXPECT_EQ(nullptr, openPkg(path, zp::kOpenReadOnly));
         EXPECT_TRUE(android::logContains("outside the file"));
-        EXPECT_EQ(nullptr, asPackage(p)->readPackedFile("far", nullptr, nullptr, nullptr, nullptr));
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/android/AndroidLog.h"
 #include "platform/engine2d/files/FileUtils.h"
@@ -265,24 +267,106 @@ TEST_F(UserDefaultStoreTest, DamagedFilesLoadEmpty) {
     }
 }
 
-TEST_F(UserDefaultStoreTest, TextGettersStayInsideTheBlock) {
+TEST_F(UserDefaultStoreTest, TextSlotsOutsideTheBlockOrOverlappingMakeTheFileDamaged) {
+    const uint32_t a = hashFileName("a"), b = hashFileName("b");
+    struct Case {
+        const char* what;
+        std::vector<std::array<uint32_t, 3>> entries;
+        std::size_t blockLength;
+        bool damaged;
+    } cases[] = {
+        {"two slots side by side", {{a, 16, 0}, {b, 16, 16}}, 32, false},
+        {"a slot ending at the block's end", {{a, 32, 0}}, 32, false},
+        {"a number beside a text", {{a, 16, 0}, {b, 0, 40}}, 16, false},
+        {"a slot past the block's end", {{a, 16, 8}}, 16, true},
+        {"a slot far away", {{a, 16, 0xFFFFFFF0u}}, 16, true},
+        {"a slot that wraps 32 bits", {{a, 0xFFFFFFFFu, 16}}, 32, true},
+        {"a slot in an empty block", {{a, 16, 0}}, 0, true},
+        {"slots overlapping", {{a, 16, 0}, {b, 16, 8}}, 32, true},
+        {"one slot inside another", {{a, 32, 0}, {b, 16, 8}}, 32, true},
+        {"two keys on one slot", {{a, 16, 0}, {b, 16, 0}}, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaultStore::destroyInstance();
+        android::clearLog();
+        KvFile f;
+        f.entries = c.entries;
+        const std::size_t text = std::min<std::size_t>(16, c.blockLength);
+        f.data = std::string(text, 'z') + std::string(c.blockLength - text, '\0');
+        ASSERT_TRUE(writeFileBytes(path, bytesOf(buildKv(f))));
+        UserDefaultStore* store = UserDefaultStore::getInstance();
+        EXPECT_EQ(c.damaged, android::logContains("is damaged"));
+        EXPECT_EQ(c.damaged ? "dflt" : std::string(16, 'z'), store->getStringForKey("a", "dflt"));
+    }
+}
+
+TEST_F(UserDefaultStoreTest, ADamagedSlotTableNeverLetsOneTextOverwriteAnother) {
+    // 20 bytes: one entry for key2 whose 16-byte slot lies in an empty block, where the
+    // next new text will be placed.
+    KvFile f;
+    f.entries = {{hashFileName("key2"), 16, 0}};
+    ASSERT_TRUE(writeFileBytes(path, bytesOf(buildKv(f))));
+    ASSERT_EQ(20u, fileBytes().size());
+    UserDefaultStore* store = UserDefaultStore::getInstance();
+    store->setStringForKey("key0", "a");
+    store->setStringForKey("key1", "bb");
+    store->setStringForKey("key2", "ccc");
+    EXPECT_EQ("a", store->getStringForKey("key0"));
+    EXPECT_EQ("bb", store->getStringForKey("key1"));
+    EXPECT_EQ("ccc", store->getStringForKey("key2"));
+}
+
+TEST_F(UserDefaultStoreTest, TextWithoutItsNulEndsAtItsSlot) {
     KvFile f;
     f.data = std::string(16, 'z');  // no NUL anywhere
-    f.entries = {{hashFileName("unterminated"), 16, 0},
-                 {hashFileName("pastEnd"), 16, 8},
-                 {hashFileName("farAway"), 16, 0xFFFFFFF0u},
-                 {hashFileName("hugeSlot"), 0xFFFFFFFFu, 0}};
+    f.entries = {{hashFileName("unterminated"), 16, 0}};
     ASSERT_TRUE(writeFileBytes(path, bytesOf(buildKv(f))));
     UserDefaultStore* store = UserDefaultStore::getInstance();
     EXPECT_EQ(std::string(16, 'z'), store->getStringForKey("unterminated"));
-    for (const char* key : {"pastEnd", "farAway", "hugeSlot"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ("dflt", store->getStringForKey(key, "dflt"));
-        // Writing a text must not go into a slot outside the block either.
-        store->setStringForKey(key, "ok");
-        EXPECT_EQ("ok", store->getStringForKey(key));
-    }
-    EXPECT_EQ(std::string(16, 'z'), store->getStringForKey("unterminated"));
+    store->setStringForKey("unterminated", "ok");
+    EXPECT_EQ("ok", store->getStringForKey("unterminated"));
+}
+
+TEST_F(UserDefaultStoreTest, ADamagedFileIsReplacedAtTheNextFlushEvenUnchanged) {
+    ASSERT_TRUE(writeFileBytes(path, bytesOf(std::string("\x05\0\0\0torn", 8))));
+    UserDefaultStore* store = UserDefaultStore::getInstance();
+    ASSERT_TRUE(android::logContains("is damaged"));
+    store->flush();
+    EXPECT_EQ(std::string(8, '\0'), fileBytes());  // no entries, an empty block
+    UserDefaultStore::destroyInstance();
+    android::clearLog();
+    UserDefaultStore::getInstance();
+    EXPECT_FALSE(android::logContains("is damaged"));
+}
+
+TEST_F(UserDefaultStoreTest, AFlushReplacesTheFileWhole) {
+    UserDefaultStore* store = UserDefaultStore::getInstance();
+    store->setStringForKey("name", std::string(300, 'n'));
+    store->flush();
+    // The file is replaced by one written beside it, so an open handle on the old one keeps
+    // the old bytes; nothing is left beside it.
+    std::FILE* old = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, old);
+    store->setIntegerForKey("count", 3);
+    store->flush();
+    KvFile before;
+    std::string oldBytes(1024, '\0');
+    oldBytes.resize(std::fread(&oldBytes[0], 1, oldBytes.size(), old));
+    std::fclose(old);
+    ASSERT_TRUE(parseKv(oldBytes, &before));
+    EXPECT_EQ(1u, before.entries.size());
+    KvFile after;
+    ASSERT_TRUE(parseKv(fileBytes(), &after));
+    EXPECT_EQ(2u, after.entries.size());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(std::vector<std::string>{"UserDefault.kv"}, names);
+    // Later flushes go on replacing it.
+    store->setIntegerForKey("count", 4);
+    store->flush();
+    UserDefaultStore::destroyInstance();
+    EXPECT_EQ(4, UserDefaultStore::getInstance()->getIntegerForKey("count"));
 }
 
 }  // namespace

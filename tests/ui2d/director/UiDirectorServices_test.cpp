@@ -18,6 +18,7 @@
 #include "support/RecordingRenderer.h"
 #include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/texture/TexDecoder.h"
+#include "ui2d/zsprite/UiResZspriteManager.h"
 
 namespace {
 
@@ -62,8 +63,11 @@ TEST_F(UiDirectorServicesTest, InitMakesTheServicesAndRunsThemFirstInOrder) {
     int game = 0;
     director->getScheduler()->schedulePerFrame([](float) {}, &game, -100);
     ASSERT_NE(nullptr, director->getService(e2d::Director::Service::TexDecoder));
+    ASSERT_NE(nullptr, UiResZspriteManager::getInstance());
+    EXPECT_EQ(UiResZspriteManager::getInstance(), director->getService(e2d::Director::Service::ZspriteManager));
     const std::vector<void*> want = {director->getActionManager(), service, TexDecoder::sharedTexDecoder(),
-                                     UiSkeleton3DManager::getInstance(), UiMeshManager::getInstance(), &game};
+                                     UiResZspriteManager::getInstance(), UiSkeleton3DManager::getInstance(),
+                                     UiMeshManager::getInstance(), &game};
     EXPECT_EQ(want, director->getScheduler()->getTargetsInOrder());
     EXPECT_FALSE(service->IsStarted());
 }
@@ -86,6 +90,7 @@ TEST_F(UiDirectorServicesTest, TheGlViewStartsTheThreadsAndTheEndReleasesEveryth
     EXPECT_EQ(nullptr, ResService::peekInstance());
     EXPECT_EQ(nullptr, UiSkeleton3DManager::getInstance());
     EXPECT_EQ(nullptr, UiMeshManager::getInstance());
+    EXPECT_EQ(nullptr, UiResZspriteManager::getInstance());
     EXPECT_FALSE(UiParticleDataManager::exists());
     EXPECT_EQ(1, s_released);
 }

@@ -20,7 +20,7 @@ bool defineFramework(fakejvm::FakeJavaVM& vm) {
 }  // namespace
 
 JavaWorld::JavaWorld()
-    : m_frameworkDefined(defineFramework(m_vm)), m_helper(m_vm), m_player(m_vm), m_picker(m_vm) {
+    : m_frameworkDefined(defineFramework(m_vm)), m_helper(m_vm), m_player(m_vm), m_picker(m_vm), m_motionEvents(m_vm) {
     m_classLoader = m_vm.newJavaObject("java/lang/ClassLoader");
     m_assetManager = m_vm.newJavaObject(kAssetManagerClass);
     fakejvm::FakeJavaVM* vm = &m_vm;

@@ -30,10 +30,29 @@ struct AutoreleasePool::Impl {
     std::vector<Ref*> objects;
 };
 
-AutoreleasePool* AutoreleasePool::getInstance() {
-    static AutoreleasePool* pool = new AutoreleasePool();  // lives for the process
-    return pool;
+namespace {
+AutoreleasePool* s_pool = nullptr;
 }
+
+AutoreleasePool* AutoreleasePool::getInstance() {
+    if (!s_pool) s_pool = new AutoreleasePool();
+    return s_pool;
+}
+
+void AutoreleasePool::createInstance() {
+    if (!s_pool) s_pool = new AutoreleasePool();
+}
+
+void AutoreleasePool::destroyInstance() {
+    AutoreleasePool* pool = s_pool;
+    if (!pool) return;
+    pool->clear();
+    s_pool = nullptr;
+    delete pool->m_impl;
+    delete pool;
+}
+
+bool AutoreleasePool::hasInstance() { return s_pool != nullptr; }
 
 AutoreleasePool::Impl* AutoreleasePool::impl() {
     if (!m_impl) m_impl = new Impl();

@@ -34,7 +34,13 @@ private:
 // The pool that `autorelease` fills. One per process; the director clears it every frame.
 class AutoreleasePool {
 public:
+    // The pool, made on first use.
     static AutoreleasePool* getInstance();
+    // Makes the pool when there is none (the application host does at its start).
+    static void createInstance();
+    // Releases what the pool holds and deletes it; the next getInstance makes a new one.
+    static void destroyInstance();
+    static bool hasInstance();
 
     void addObject(Ref* object);
     // Releases every object once, in the order they were added, and empties the pool. An

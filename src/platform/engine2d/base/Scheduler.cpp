@@ -1,8 +1,47 @@
 #include "platform/engine2d/base/Scheduler.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace e2d {
+
+namespace {
+
+// The hand-over from other threads: the one lock they meet the main thread under.
+struct PendingFunctions {
+    std::mutex mutex;
+    std::vector<std::function<void()>> functions;
+};
+
+PendingFunctions& pending() {
+    static PendingFunctions* p = new PendingFunctions();
+    return *p;
+}
+
+}  // namespace
+
+void Scheduler::performFunctionInRenderThread(std::function<void()> function) {
+    if (!function) return;
+    PendingFunctions& p = pending();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.functions.push_back(std::move(function));
+}
+
+void Scheduler::clearPendingFunctions() {
+    std::vector<std::function<void()>> dropped;
+    {
+        PendingFunctions& p = pending();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        dropped.swap(p.functions);
+    }
+    // Destroyed here, on the main thread, outside the lock.
+}
+
+std::size_t Scheduler::pendingFunctionCount() {
+    PendingFunctions& p = pending();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.functions.size();
+}
 
 void Scheduler::schedulePerFrame(const UpdateCallback& callback, void* target, int priority, bool paused) {
     unscheduleUpdate(target);
@@ -57,6 +96,16 @@ void Scheduler::resumeTarget(void* target) {
 }
 
 void Scheduler::update(float dt) {
+    {
+        std::vector<std::function<void()>> functions;
+        {
+            PendingFunctions& p = pending();
+            std::lock_guard<std::mutex> lock(p.mutex);
+            functions.swap(p.functions);
+        }
+        // Run (and destroyed) outside the lock, so a function may hand over another one.
+        for (std::function<void()>& f : functions) f();
+    }
     m_updating = true;
     // The tick's callbacks are fixed at its start; a callback may schedule or unschedule
     // others, so each one is looked up again before it runs.

@@ -3,8 +3,10 @@
 // a target and a priority. A tick runs them in ascending priority; callbacks of one priority
 // run in the order they were registered. The system's per-frame services register at
 // PRIORITY_SYSTEM, so they run before every other callback. The director holds the one
-// scheduler; nodes hold a reference so they can unschedule themselves late. Main thread only.
+// scheduler; nodes hold a reference so they can unschedule themselves late. Main thread only,
+// except performFunctionInRenderThread.
 #include <climits>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -37,9 +39,18 @@ public:
     void pauseTarget(void* target);
     void resumeTarget(void* target);
 
-    // One tick: every live, unpaused callback once. Callbacks scheduled during the tick run
-    // from the next tick on.
+    // One tick: first the functions handed over from other threads, in the order they came;
+    // then every live, unpaused callback once. Callbacks scheduled during the tick run from
+    // the next tick on.
     void update(float dt);
+
+    // Any thread: `function` runs on the main thread at the start of the next tick (of the
+    // director's scheduler, the only one that ticks in a running game). A function handed over
+    // while the functions run waits for the tick after.
+    static void performFunctionInRenderThread(std::function<void()> function);
+    // Drops the functions not run yet (a process that starts afresh, tests).
+    static void clearPendingFunctions();
+    static std::size_t pendingFunctionCount();
 
 private:
     struct Entry {

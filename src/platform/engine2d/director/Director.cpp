@@ -10,7 +10,9 @@
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/events/Event.h"
 #include "platform/engine2d/events/EventDispatcher.h"
+#include "platform/engine2d/fonts/FontAtlas.h"
 #include "platform/engine2d/nodes/Scene.h"
+#include "platform/engine2d/nodes/SpriteFrameCache.h"
 #include "platform/engine2d/renderer/Renderer.h"
 #include "platform/engine2d/textures/TextureCache.h"
 #include "platform/runtime/player/PlayerState.h"
@@ -87,6 +89,7 @@ Director::~Director() {
     delete m_eventAfterUpdate;
     delete m_eventAfterVisit;
     delete m_eventAfterDraw;
+    SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     // Nodes still alive hold references to these three and release them last.
     m_scheduler->unscheduleAll();
@@ -240,6 +243,18 @@ void Director::drawScene() {
     ++m_totalFrames;
 }
 
+void Director::mainLoop() {
+    if (m_purgeDirectorInNextLoop) {
+        m_purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (!m_animating) return;
+    m_scheduler->update(rt::GetTimeManager().GetDeltaTime());
+    drawScene();
+    AutoreleasePool::getInstance()->clear();
+}
+
 void Director::end() {
     if (m_ending) return;
     m_purgeDirectorInNextLoop = true;
@@ -271,6 +286,8 @@ void Director::purgeDirector() {
 
 void Director::purgeCachedData() {
     if (m_openGLView) {
+        FontAtlasCache::removeUnusedFontAtlases();
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         TextureCache* cache = TextureCache::getInstance();
         cache->removeUnusedTextures();
         log("%s\n", cache->getCachedTextureInfo().c_str());

@@ -132,6 +132,11 @@ public:
 
     // One frame's drawing (the UI-layer driver calls it after the scheduler tick).
     void drawScene();
+    // One step of the engine's own main loop, for a driver that is not the UI layer's (the 2D
+    // layer's own Java renderer): a director marked for purging is purged (and deleted);
+    // otherwise, while animating, the scheduler ticks with the runtime's last frame step, the
+    // scene is drawn and the autorelease pool is cleared.
+    void mainLoop();
 
     // Ends the game: the first call marks the director to be purged and raises the
     // runtime's quit flag; later calls do nothing.
@@ -140,8 +145,8 @@ public:
     bool isPurgeDirectorInNextLoop() const { return m_purgeDirectorInNextLoop; }
     // Stops the services' threads, tears the engine down and deletes the director.
     void purgeDirector();
-    // With a GL view the texture cache drops what nobody holds and its report is logged (the
-    // sprite-frame cache comes first once it exists); then RecycleCache.
+    // With a GL view the sprite-frame cache, then the texture cache drop what nobody holds
+    // and the texture cache's report is logged; then RecycleCache.
     void purgeCachedData();
     // The resource managers drop what nobody holds.
     void RecycleCache();

@@ -9,6 +9,7 @@
 #include "platform/engine2d/events/EventDispatcher.h"
 #include "platform/engine2d/events/Touch.h"
 #include "platform/engine2d/renderer/Renderer.h"
+#include "platform/runtime/player/KeyboardOnScreen.h"
 
 namespace e2d {
 
@@ -20,6 +21,17 @@ GLView* GLView::create(const std::string& viewName) {
 
 GLView::~GLView() {
     for (TouchSlot& slot : m_touches) slot.touch->release();
+    delete m_keyboard;
+}
+
+void GLView::setIMEKeyboardState(bool open) { setIMEKeyboardState(open, std::string()); }
+
+void GLView::setIMEKeyboardState(bool open, const std::string& text) {
+    if (!open) return;
+    // The previous keyboard goes first: the device shows one at a time.
+    delete m_keyboard;
+    m_keyboard = nullptr;
+    m_keyboard = new rt::KeyboardOnScreen(text, rt::kKeyboardDefault, true, false, false, false, std::string());
 }
 
 void GLView::setFrameSize(float width, float height) {

@@ -11,6 +11,10 @@
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/base/Types.h"
 
+namespace rt {
+class KeyboardOnScreen;
+}
+
 namespace e2d {
 
 class Touch;
@@ -73,6 +77,13 @@ public:
     // Fingers down now.
     int getActiveTouchCount() const;
 
+    // The on-screen keyboard is the 3D runtime's. Opening shows it with `text` (empty
+    // without) for one line of plain text, autocorrected, with no placeholder; the view keeps
+    // that keyboard object until the next open. Closing does nothing: the keyboard goes down
+    // from the runtime's side, which then reports it through the keyboard hook.
+    void setIMEKeyboardState(bool open);
+    void setIMEKeyboardState(bool open, const std::string& text);
+
 protected:
     explicit GLView(const std::string& viewName) : m_viewName(viewName) {}
     ~GLView() override;
@@ -97,6 +108,7 @@ private:
     bool m_emulator = false;
     std::vector<Rect> m_scissorStack;
     std::vector<TouchSlot> m_touches;
+    rt::KeyboardOnScreen* m_keyboard = nullptr;
 };
 
 }  // namespace e2d

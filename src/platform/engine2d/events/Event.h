@@ -1,6 +1,6 @@
 #pragma once
 // Events the 2D event dispatcher hands to listeners: touches (one event per phase carrying
-// the touches of that phase) and custom events by name.
+// the touches of that phase), keys, and custom events by name.
 #include <string>
 #include <vector>
 
@@ -50,6 +50,34 @@ private:
     EventCode m_eventCode = EventCode::BEGAN;
     std::vector<Touch*> m_touches;
 };
+
+// A key of a keyboard or of the device (back, menu, the directional pad), pressed or released.
+class EventKeyboard : public Event {
+public:
+    enum class KeyCode {
+        KEY_NONE,
+        KEY_BACK,
+        KEY_MENU,
+        KEY_ENTER,
+        KEY_DPAD_UP,
+        KEY_DPAD_DOWN,
+        KEY_DPAD_LEFT,
+        KEY_DPAD_RIGHT,
+        KEY_DPAD_CENTER,
+        KEY_PLAY,
+    };
+
+    EventKeyboard(KeyCode keyCode, bool isPressed) : Event(Type::KEYBOARD), m_keyCode(keyCode), m_isPressed(isPressed) {}
+    KeyCode getKeyCode() const { return m_keyCode; }
+    bool isPressed() const { return m_isPressed; }
+
+private:
+    KeyCode m_keyCode;
+    bool m_isPressed;
+};
+
+// The device's key codes the engine knows (Android's KEYCODE_ values); KEY_NONE for others.
+EventKeyboard::KeyCode keyCodeFromAndroid(int androidKeyCode);
 
 class EventCustom : public Event {
 public:

@@ -214,6 +214,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
         endDispatch();
         return;
     }
+    if (event->getType() == Event::Type::KEYBOARD) {
+        dispatchKeyboardEvent(static_cast<EventKeyboard*>(event));
+        return;
+    }
     if (event->getType() != Event::Type::CUSTOM) return;
     EventCustom* custom = static_cast<EventCustom*>(event);
     std::vector<EventListener*> listeners;
@@ -225,6 +229,27 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (!available(l)) continue;
         event->setCurrentTarget(l->getAssociatedNode());
         static_cast<EventListenerCustom*>(l)->onEvent(custom);
+        if (event->isStopped()) break;
+    }
+    event->setCurrentTarget(nullptr);
+    endDispatch();
+}
+
+void EventDispatcher::dispatchKeyboardEvent(EventKeyboard* event) {
+    std::vector<EventListener*> listeners;
+    sortedListeners(EventListenerKeyboard::LISTENER_ID, listeners);
+    if (listeners.empty()) return;
+    ++m_inDispatch;
+    event->resetStopped();
+    const int key = static_cast<int>(event->getKeyCode());
+    for (EventListener* l : listeners) {
+        if (!available(l)) continue;
+        event->setCurrentTarget(l->getAssociatedNode());
+        EventListenerKeyboard* keyboard = static_cast<EventListenerKeyboard*>(l);
+        // Copied: the listener may be removed (and its callbacks go) during the call.
+        const std::function<void(int, Event*)> callback =
+            event->isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
+        if (callback) callback(key, event);
         if (event->isStopped()) break;
     }
     event->setCurrentTarget(nullptr);

@@ -16,6 +16,7 @@ namespace e2d {
 
 class Event;
 class EventCustom;
+class EventKeyboard;
 class EventListener;
 class EventListenerCustom;
 class EventTouch;
@@ -61,6 +62,7 @@ private:
     void addListener(EventListener* listener);
     void sortedListeners(const std::string& listenerID, std::vector<EventListener*>& out) const;
     void dispatchTouchEvent(EventTouch* event);
+    void dispatchKeyboardEvent(EventKeyboard* event);
     void unregister(EventListener* listener);
     void endDispatch();
 

@@ -4,6 +4,13 @@ namespace e2d {
 
 const char* const EventListenerTouchOneByOne::LISTENER_ID = "__ui_touch_one_by_one";
 const char* const EventListenerTouchAllAtOnce::LISTENER_ID = "__ui_touch_all_at_once";
+const char* const EventListenerKeyboard::LISTENER_ID = "__ui_keyboard";
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    EventListenerKeyboard* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     EventListenerTouchOneByOne* l = new EventListenerTouchOneByOne();

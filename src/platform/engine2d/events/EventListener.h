@@ -17,7 +17,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { UNKNOWN, TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, CUSTOM };
+    enum class Type { UNKNOWN, TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, CUSTOM };
 
     Type getType() const { return m_type; }
     // Listeners hear the events whose id equals theirs.
@@ -91,6 +91,21 @@ public:
 
 private:
     EventListenerTouchAllAtOnce() : EventListener(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID) {}
+};
+
+// Keys pressed and released.
+class EventListenerKeyboard : public EventListener {
+public:
+    static const char* const LISTENER_ID;
+    static EventListenerKeyboard* create();
+
+    std::function<void(int keyCode, Event*)> onKeyPressed;
+    std::function<void(int keyCode, Event*)> onKeyReleased;
+
+    bool checkAvailable() const override { return onKeyPressed || onKeyReleased; }
+
+private:
+    EventListenerKeyboard() : EventListener(Type::KEYBOARD, LISTENER_ID) {}
 };
 
 class EventListenerCustom : public EventListener {

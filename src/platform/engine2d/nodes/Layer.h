@@ -27,6 +27,7 @@ public:
     void setContentSize(const Size& size) override;
     void changeWidth(float width) { setContentSize(Size(width, m_contentSize.height)); }
     void changeHeight(float height) { setContentSize(Size(m_contentSize.width, height)); }
+    void changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
     const VertexQuad& getQuad() const { return m_quad; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

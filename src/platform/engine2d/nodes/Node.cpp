@@ -493,6 +493,48 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
     return true;
 }
 
+// The halves of the visit below for the nodes whose visits put something between them. The
+// visit itself keeps its own copy of both: it runs for every node of every frame.
+bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flagsOut) {
+    uint32_t flags = parentFlags;
+    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    m_transformUpdated = false;
+    m_contentSizeDirty = false;
+
+    if (m_cameraFacing) {
+        const RendererCameraData& camera = renderer->cameraData();
+        if ((flags & FLAGS_DIRTY_MASK) || camera.cameraChanged) {
+            m_cameraCulled = !computeCameraFacingTransform(camera);
+            flags |= FLAGS_TRANSFORM_DIRTY;  // the children follow the new placement
+        }
+        if (m_cameraCulled) return false;
+    } else if (flags & FLAGS_DIRTY_MASK) {
+        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+    }
+    *flagsOut = flags;
+    return true;
+}
+
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
+    if (m_children.empty()) {
+        draw(renderer, m_modelViewTransform, flags);
+        return;
+    }
+    sortAllChildren();
+    Node* const* child = m_children.data();
+    Node* const* const end = child + m_children.size();
+    for (; child != end && (*child)->m_localZOrder < 0; ++child) {
+        prefetchNext(child + 1, end);
+        (*child)->visit(renderer, m_modelViewTransform, flags);
+    }
+    draw(renderer, m_modelViewTransform, flags);
+    for (; child != end; ++child) {
+        prefetchNext(child + 1, end);
+        (*child)->visit(renderer, m_modelViewTransform, flags);
+    }
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!m_visible) return;
     uint32_t flags = parentFlags;

@@ -181,6 +181,12 @@ protected:
     }
     void updateCascadeOpacity();
     void updateCascadeColor();
+    // The two halves of a visit, for nodes that put something between them. The first takes
+    // the parent's flags to the node's own and computes its model transform; false when the
+    // node draws nothing this frame (camera-facing and outside the camera's view).
+    bool visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags);
+    // The children below local z 0, the node's own draw, then the other children.
+    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
     // Called when the displayed colour or opacity changed (quads take them here).
     virtual void updateColor() {}
 

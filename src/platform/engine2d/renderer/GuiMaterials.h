@@ -5,7 +5,9 @@
 
 namespace rt {
 class Material;
-}
+class MaterialPropertyBlock;
+class Texture;
+}  // namespace rt
 
 namespace e2d {
 
@@ -17,6 +19,13 @@ struct GuiMaterials {
     rt::Material* textureGray = nullptr;           // the gray twins of the first three
     rt::Material* textureAlphaTexGray = nullptr;
     rt::Material* textureRGBAlphaGray = nullptr;
+
+    // The property-block helpers of the 2D layer, for sprites with a custom material: a new
+    // block holding a material's values (the caller owns it), a block's "_MainTex", its
+    // release. Null until the materials are built; a sprite then keeps no block.
+    rt::MaterialPropertyBlock* (*copyPropertyBlock)(rt::Material* material) = nullptr;
+    void (*setPropertyBlockMainTex)(rt::MaterialPropertyBlock* block, rt::Texture* texture) = nullptr;
+    void (*releasePropertyBlock)(rt::MaterialPropertyBlock* block) = nullptr;
 };
 
 extern GuiMaterials g_guiMaterials;

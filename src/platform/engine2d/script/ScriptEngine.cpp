@@ -1,5 +1,7 @@
 #include "platform/engine2d/script/ScriptEngine.h"
 
+#include "platform/engine2d/script/ScriptEngineManager.h"
+
 namespace e2d {
 
 namespace {
@@ -23,6 +25,8 @@ void ScriptEngine::destroyInstance() {
     // engine.
     ScriptEngine* engine = s_engine;
     s_engine = nullptr;
+    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
+    if (manager->getScriptEngine() == engine) manager->removeScriptEngine();
     delete engine;
 }
 
@@ -46,6 +50,25 @@ void ScriptEngine::pushInt(int value) {
 
 void ScriptEngine::pushFloat(float value) {
     if (m_stack) m_stack->pushFloat(value);
+}
+
+void ScriptEngine::pushString(const char* text) {
+    if (m_stack) m_stack->pushString(text);
+}
+
+void ScriptEngine::pushString(const char* text, std::size_t length) {
+    if (m_stack) m_stack->pushString(text, length);
+}
+
+int ScriptEngine::sendCommonEvent(int handler, const char* eventName, Ref* source, const char* sourceType) {
+    if (!m_stack || !m_stack->getLuaState() || handler == 0) return 0;
+    m_stack->pushString(eventName);
+    m_stack->pushUiObject(source, sourceType);
+    return m_stack->executeFunctionByHandler(handler, 2);
+}
+
+void ScriptEngine::pushBoolean(bool value) {
+    if (m_stack) m_stack->pushBoolean(value);
 }
 
 void ScriptEngine::pushUiObject(Ref* object, const char* type) {

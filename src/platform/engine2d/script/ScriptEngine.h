@@ -25,7 +25,14 @@ public:
     int executeFunctionByHandler(int handler, int numArgs);
     void pushInt(int value);
     void pushFloat(float value);
+    void pushString(const char* text);
+    void pushString(const char* text, std::size_t length);
+    void pushBoolean(bool value);
     void pushUiObject(Ref* object, const char* type);
+    // A common event: the handler is called with the event's name and the object it came
+    // from (pushed under its class's Lua type, `sourceType` when its class has none). The
+    // handler's result; 0 without a stack or handler.
+    int sendCommonEvent(int handler, const char* eventName, Ref* source, const char* sourceType);
     void clean();
     void removeScriptHandler(int handler);
     void removeScriptObjectByObject(Ref* object);

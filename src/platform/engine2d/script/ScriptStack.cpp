@@ -11,6 +11,7 @@ namespace e2d {
 namespace {
 
 ScriptStackHooks s_hooks;
+unsigned s_failedCalls = 0;
 
 // A Lua number as an int: truncated toward zero, NaN as 0, out-of-range values held at the
 // ends of the range (a plain cast of those would be undefined).
@@ -36,6 +37,7 @@ int callProtected(lua_State* L, int numArgs) {
         lua_pop(L, 1);
     }
     if (lua_pcall(L, numArgs, 1, handler) != 0) {
+        ++s_failedCalls;
         if (handler == 0) {
             const char* message = lua_tostring(L, -1);
             log("[LUA ERROR] %s", message ? message : luaL_typename(L, -1));
@@ -57,6 +59,10 @@ int callProtected(lua_State* L, int numArgs) {
 }  // namespace
 
 void setScriptStackHooks(const ScriptStackHooks& hooks) { s_hooks = hooks; }
+
+unsigned ScriptStack::failedCallCount() { return s_failedCalls; }
+void ScriptStack::noteFailedCall() { ++s_failedCalls; }
+void ScriptStack::resetFailedCallCount() { s_failedCalls = 0; }
 
 ScriptStack* ScriptStack::create() {
     ScriptStack* stack = new ScriptStack();
@@ -92,6 +98,18 @@ void ScriptStack::pushFloat(float value) {
     if (m_state) lua_pushnumber(m_state, value);
 }
 
+void ScriptStack::pushString(const char* text) {
+    if (m_state) lua_pushstring(m_state, text ? text : "");
+}
+
+void ScriptStack::pushString(const char* text, std::size_t length) {
+    if (m_state) lua_pushlstring(m_state, text ? text : "", text ? length : 0);
+}
+
+void ScriptStack::pushBoolean(bool value) {
+    if (m_state) lua_pushboolean(m_state, value ? 1 : 0);
+}
+
 void ScriptStack::pushUiObject(Ref* object, const char* type) {
     if (!m_state) return;
     if (object && s_hooks.pushObject) {
@@ -110,6 +128,7 @@ int ScriptStack::executeString(const char* code) {
     lua_State* L = m_state;
     const int top = lua_gettop(L);
     if (luaL_loadstring(L, code) != 0) {
+        ++s_failedCalls;
         const char* message = lua_tostring(L, -1);
         log("[LUA ERROR] %s", message ? message : "(error object is not a string)");
         lua_settop(L, top);

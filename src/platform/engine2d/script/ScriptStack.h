@@ -12,6 +12,8 @@
 // Main thread only: the Lua state has no lock, and neither have the hooks.
 #include <lua.hpp>
 
+#include <cstddef>
+
 namespace e2d {
 
 class Ref;
@@ -47,6 +49,10 @@ public:
 
     void pushInt(int value);
     void pushFloat(float value);
+    // A null text is pushed as the empty string.
+    void pushString(const char* text);
+    void pushString(const char* text, std::size_t length);
+    void pushBoolean(bool value);
     // Pushes a 2D object through the registry under the Lua type of its class (`type` when
     // its class has none); nil for a null object or without a registry.
     void pushUiObject(Ref* object, const char* type);
@@ -79,6 +85,15 @@ public:
     //      other value 0; errors give 0;
     //   5. the stack is emptied.
     static int callFunctionByHandler(lua_State* L, int handler, int numArgs);
+
+    // Calls into Lua that failed since the start of the process (or the last reset): chunks
+    // that did not compile and calls that raised an error, whether the scripts' message
+    // handler reported it or the stack logged it. A global or handle that names no function
+    // is not counted: nothing ran. Other native callers into Lua count theirs with
+    // noteFailedCall. The desktop player's exit status comes from it.
+    static unsigned failedCallCount();
+    static void noteFailedCall();
+    static void resetFailedCallCount();
 
 private:
     ScriptStack() = default;

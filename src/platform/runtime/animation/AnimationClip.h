@@ -37,8 +37,8 @@ public:
     AnimationClip() : Object(kClassAnimationClip) {}
     explicit AnimationClip(const std::string& name) : Object(kClassAnimationClip), m_Name(name) {}
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const std::string& name) { m_Name = name; }
+    const std::string& GetName() const override { return m_Name; }
+    void SetName(const std::string& name) override { m_Name = name; }
 
     // Binds a curve; an empty curve removes the binding. False for a malformed transform attribute.
     bool SetCurve(const std::string& path, const std::string& attribute, const AnimationCurve& curve);

@@ -13,7 +13,7 @@ Material::Material() : Object(kClassMaterial) {}
 Material* Material::CreateMaterial(Shader* shader, int hideFlags) {
     Material* m = new Material();
     m->SetShader(shader);
-    m->m_HideFlags = hideFlags;
+    m->SetHideFlags(hideFlags);
     if (m->m_Shader) m->m_Name = m->m_Shader->GetName();
     return m;
 }
@@ -25,7 +25,7 @@ Material* Material::CreateMaterialCopy(const Material& source, int hideFlags) {
     m->m_Textures = source.m_Textures;
     m->m_Values = source.m_Values;
     m->m_Name = source.m_Name;
-    m->m_HideFlags = hideFlags;
+    m->SetHideFlags(hideFlags);
     return m;
 }
 

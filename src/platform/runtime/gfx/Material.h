@@ -60,10 +60,8 @@ public:
     // Floats, vectors and colours (as vectors) and matrices, as the device receives them.
     const MaterialPropertyBlock& GetValues() const { return m_Values; }
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const std::string& name) { m_Name = name; }
-    int GetHideFlags() const { return m_HideFlags; }
-    void SetHideFlags(int flags) { m_HideFlags = flags; }
+    const std::string& GetName() const override { return m_Name; }
+    void SetName(const std::string& name) override { m_Name = name; }
 
 private:
     Material();
@@ -74,7 +72,6 @@ private:
     std::vector<TextureProperty> m_Textures;
     MaterialPropertyBlock m_Values;  // texture entries mirror m_Textures by texture id
     std::string m_Name;
-    int m_HideFlags = 0;
 };
 
 }  // namespace rt

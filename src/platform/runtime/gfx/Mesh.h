@@ -96,10 +96,8 @@ public:
     bool DrawSubMesh(int subMesh, const ChannelAssigns& channels, uint32_t flagsWord) const;
 
     uint32_t GetMeshID() const { return m_MeshID; }
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const std::string& name) { m_Name = name; }
-    int GetHideFlags() const { return m_HideFlags; }
-    void SetHideFlags(int flags) { m_HideFlags = flags; }
+    const std::string& GetName() const override { return m_Name; }
+    void SetName(const std::string& name) override { m_Name = name; }
 
 private:
     uint32_t m_MeshID;
@@ -110,7 +108,6 @@ private:
     GrowBuffer<SubMesh> m_SubMeshes;
     AABB m_Bounds;
     std::string m_Name;
-    int m_HideFlags = 0;
 };
 
 }  // namespace rt

@@ -68,6 +68,7 @@ Shader* Shader::Register(std::unique_ptr<Shader> shader) {
     auto it = r.byName.find(shader->GetName());
     if (it != r.byName.end()) return it->second.get();  // materials may point at the first
     Shader* s = shader.get();
+    s->SetPersistent(true);  // the name map owns it
     r.byName.emplace(s->GetName(), std::move(shader));
     return s;
 }

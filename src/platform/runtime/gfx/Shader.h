@@ -53,7 +53,7 @@ public:
     // Makes a registered shader also a built-in resource under `resourceName`.
     static void RegisterBuiltin(const std::string& resourceName, const std::string& name);
 
-    const std::string& GetName() const { return m_Name; }
+    const std::string& GetName() const override { return m_Name; }
     int GetPassCount() const { return static_cast<int>(m_Passes.size()); }
     const ShaderPass* GetPass(int pass) const;
     const std::vector<ShaderPropertyInfo>& GetProperties() const { return m_Properties; }

@@ -107,6 +107,7 @@ Texture2D* Texture2D::GetWhiteTexture() {
         auto* t = new Texture2D();
         t->SetName("White");
         t->SetHideFlags(13);
+        t->SetPersistent(true);
         t->InitTexture(4, 4, kTexFormatRGBA32);
         std::memset(t->GetRawImageData(), 0xFF, t->GetRawImageDataSize());
         t->Apply();

@@ -29,10 +29,8 @@ public:
     void SetFilterMode(TextureFilterMode mode);
     void SetWrapMode(TextureWrapMode mode);
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const std::string& name) { m_Name = name; }
-    int GetHideFlags() const { return m_HideFlags; }
-    void SetHideFlags(int flags) { m_HideFlags = flags; }
+    const std::string& GetName() const override { return m_Name; }
+    void SetName(const std::string& name) override { m_Name = name; }
 
     // Hands every live texture that has been applied to the device now installed.
     static void UploadAllToDevice();
@@ -48,7 +46,6 @@ private:
     TextureFilterMode m_Filter = TextureFilterMode::Bilinear;
     TextureWrapMode m_Wrap = TextureWrapMode::Clamp;
     std::string m_Name;
-    int m_HideFlags = 0;
 };
 
 class Texture2D : public Texture {

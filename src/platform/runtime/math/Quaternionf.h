@@ -33,5 +33,15 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v);
 // The rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible;
 // identity when `forward` has no length.
 Quaternionf LookRotation(const Vector3f& forward, const Vector3f& up);
+// The same construction that says when it cannot be made: false (and `out` untouched) when
+// `forward` has no length or `up` is parallel to it.
+bool LookRotationToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf* out);
+// The shortest rotation that turns the unit vector `from` into the unit vector `to`; opposite
+// vectors turn half a circle about an axis perpendicular to `from`.
+Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to);
+// Euler angles in degrees, in the order of Quaternionf::Euler; the way back gives each angle
+// in [0, 360).
+Quaternionf EulerToQuaternion(const Vector3f& degrees);
+Vector3f QuaternionToEuler(const Quaternionf& q);
 
 }  // namespace rt

@@ -3,7 +3,9 @@
 // finger id, position in screen pixels (y grows downwards, as the device reports it) and
 // phase. The player (or a test) feeds them; `NextFrame` ages them the way a device does
 // between frames: ended and cancelled touches go, the others become stationary until
-// they move again. Main thread only.
+// they move again. It also keeps the typed input text that the on-screen keyboard's entry
+// points fill (KeyboardOnScreen.h). Main thread only.
+#include <string>
 #include <vector>
 
 #include "platform/runtime/math/Vector.h"
@@ -39,8 +41,14 @@ public:
     void ClearTouches() { m_touches.clear(); }
     void NextFrame();
 
+    // The typed input text (what the keyboard reported while no keyboard object was active).
+    const std::string& GetInputString() const { return m_inputString; }
+    void SetInputString(const std::string& text) { m_inputString = text; }
+    void AppendInputString(const std::string& text) { m_inputString += text; }
+
 private:
     std::vector<Touch> m_touches;
+    std::string m_inputString;
 };
 
 InputManager& GetInputManager();

@@ -1,7 +1,9 @@
 #include "platform/runtime/player/PlayerLoop.h"
 
 #include "platform/runtime/player/InputManager.h"
+#include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/player/TimeManager.h"
+#include "platform/runtime/scene/ObjectUtility.h"
 #include "platform/runtime/scene/RenderManager.h"
 
 namespace rt {
@@ -12,10 +14,20 @@ PlayerFrameHook s_frameHook = nullptr;
 
 void SetPlayerFrameHook(PlayerFrameHook hook) { s_frameHook = hook; }
 
+// The phases the stand-in has no work for only add their trace line, so the place of the
+// frame hook among them stays observable.
 void PlayerLoopStep(float dt) {
     GetTimeManager().Step(dt);
+    TracePlayerStep("runtime: time update");
+    TracePlayerStep("runtime: fixed-timestep loop");
+    TracePlayerStep("runtime: GUI events");
     if (s_frameHook) s_frameHook();
+    TracePlayerStep("runtime: behaviour Update");
+    TracePlayerStep("runtime: animation");
+    TracePlayerStep("runtime: behaviour LateUpdate");
+    TracePlayerStep("runtime: render");
     RenderCameras();
+    ProcessDelayedDestruction();
     GetInputManager().NextFrame();
 }
 

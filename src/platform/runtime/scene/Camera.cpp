@@ -9,7 +9,7 @@ Camera* Camera::FindMain() {
     for (GameObject* object : GameObject::GetAll()) {
         if (object->GetTag() != "MainCamera" || !object->IsActiveInHierarchy()) continue;
         Camera* camera = object->QueryComponent<Camera>();
-        if (camera && camera->m_Enabled) return camera;
+        if (camera && camera->GetEnabled()) return camera;
     }
     return nullptr;
 }
@@ -51,6 +51,24 @@ Matrix4x4f Camera::GetCameraToWorldMatrix() const {
     Matrix4x4f out;
     GetWorldToCameraMatrix().Invert(out);
     return out;
+}
+
+void Camera::CopyPropertiesFrom(const Component& source) {
+    Behaviour::CopyPropertiesFrom(source);
+    const Camera* c = dynamic_cast<const Camera*>(&source);
+    if (!c) return;
+    m_ClearFlags = c->m_ClearFlags;
+    m_BackgroundColor = c->m_BackgroundColor;
+    m_CullingMask = c->m_CullingMask;
+    m_Orthographic = c->m_Orthographic;
+    m_OrthographicSize = c->m_OrthographicSize;
+    m_FieldOfView = c->m_FieldOfView;
+    m_NearClip = c->m_NearClip;
+    m_FarClip = c->m_FarClip;
+    m_Depth = c->m_Depth;
+    m_RenderingPath = c->m_RenderingPath;
+    m_OcclusionCulling = c->m_OcclusionCulling;
+    m_NormalizedViewport = c->m_NormalizedViewport;
 }
 
 }  // namespace rt

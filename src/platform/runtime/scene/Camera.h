@@ -5,8 +5,7 @@
 // screen; the pixel viewport follows the screen size. Main thread only.
 #include "platform/runtime/math/Matrix4x4f.h"
 #include "platform/runtime/math/Rectf.h"
-#include "platform/runtime/scene/ClassIDs.h"
-#include "platform/runtime/scene/Component.h"
+#include "platform/runtime/scene/Behaviour.h"
 
 namespace rt {
 
@@ -17,16 +16,14 @@ enum CameraClearFlags {
     kClearNothing = 4,
 };
 
-class Camera : public Component {
+class Camera : public Behaviour {
 public:
-    Camera() : Component(kClassCamera) {}
+    Camera() : Behaviour(kClassCamera) {}
 
     // The main camera: the first enabled camera, on an object active in its hierarchy, whose
     // object carries the tag "MainCamera"; null when there is none.
     static Camera* FindMain();
 
-    bool GetEnabled() const { return m_Enabled; }
-    void SetEnabled(bool enabled) { m_Enabled = enabled; }
     int GetClearFlags() const { return m_ClearFlags; }
     void SetClearFlags(int flags) { m_ClearFlags = flags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackgroundColor; }
@@ -65,8 +62,9 @@ public:
     // Projection x world-to-camera.
     Matrix4x4f GetWorldToClipMatrix() const { return GetProjectionMatrix() * GetWorldToCameraMatrix(); }
 
+    void CopyPropertiesFrom(const Component& source) override;
+
 private:
-    bool m_Enabled = true;
     int m_ClearFlags = kClearSkybox;
     ColorRGBAf m_BackgroundColor = ColorRGBAf(0.19f, 0.3f, 0.47f, 0.0f);
     unsigned m_CullingMask = 0xFFFFFFFFu;

@@ -1,12 +1,21 @@
 #pragma once
-// Runtime class ids of the scene stand-in's classes (the system's own ids start at 300).
+// Runtime class ids of the scene's classes (the assets keep theirs beside their classes;
+// the system's own ids start at 300).
 
 namespace rt {
 
 enum SceneClassID {
+    kClassObject = 0,
     kClassGameObject = 1,
-    kClassTransform = 2,
-    kClassCamera = 3,
+    kClassComponent = 2,
+    kClassTransform = 4,
+    kClassBehaviour = 8,
+    kClassCamera = 20,
+    kClassMeshRenderer = 23,
+    kClassRenderer = 25,
+    kClassMeshFilter = 33,
+    kClassAnimator = 95,
+    kClassParticleSystem = 198,
 };
 
 }  // namespace rt

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/runtime/core/ClassRegistry.h"
+#include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/scene/ClassIDs.h"
+#include "platform/runtime/scene/MeshFilter.h"
+#include "platform/runtime/scene/Renderer.h"
+#include "platform/runtime/scene/TagManager.h"
 
 namespace rt {
 
@@ -10,6 +15,22 @@ namespace {
 std::vector<GameObject*>& liveObjects() {
     static std::vector<GameObject*> objects;
     return objects;
+}
+
+// Depth-first, the object before its children, in child order; stops when `visit` says so.
+template <typename Visit>
+bool walk(GameObject* object, Visit& visit) {
+    if (visit(object)) return true;
+    for (Transform* child : object->GetTransform().GetChildren())
+        if (GameObject* go = child->GetGameObject())
+            if (walk(go, visit)) return true;
+    return false;
+}
+
+template <typename Visit>
+void walkScene(Visit visit) {
+    for (GameObject* root : GameObject::GetRoots())
+        if (walk(root, visit)) return;
 }
 }  // namespace
 
@@ -28,10 +49,54 @@ GameObject* GameObject::Create(const std::string& name) {
     return object;
 }
 
-GameObject* GameObject::Find(const std::string& name) {
+std::vector<GameObject*> GameObject::GetRoots() {
+    std::vector<GameObject*> roots;
     for (GameObject* object : liveObjects())
-        if (object->m_Name == name && object->IsActiveInHierarchy()) return object;
+        if (!object->m_Transform->GetParent()) roots.push_back(object);
+    return roots;
+}
+
+GameObject* GameObject::Find(const std::string& name) {
+    GameObject* found = nullptr;
+    if (name.find('/') == std::string::npos) {
+        walkScene([&](GameObject* go) {
+            if (go->m_Name != name || !go->IsActiveInHierarchy()) return false;
+            found = go;
+            return true;
+        });
+        return found;
+    }
+    const size_t start = name[0] == '/' ? 1 : 0;
+    size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    const std::string rootName = name.substr(start, slash - start);
+    const std::string rest = slash < name.size() ? name.substr(slash + 1) : std::string();
+    for (GameObject* root : GetRoots()) {
+        if (root->m_Name != rootName) continue;
+        Transform* t = root->m_Transform->Find(rest);
+        GameObject* go = t ? t->GetGameObject() : nullptr;
+        if (go && go->IsActiveInHierarchy()) return go;
+    }
     return nullptr;
+}
+
+void GameObject::FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out) {
+    walkScene([&](GameObject* go) {
+        if (go->m_Tag == tag && go->IsActiveInHierarchy()) out.push_back(go);
+        return false;
+    });
+}
+
+GameObject* GameObject::CreatePrimitive(int type) {
+    static const char* const kNames[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad"};
+    if (type < kPrimitiveSphere || type > kPrimitiveQuad) {
+        LogMessage(kLogError, "CreatePrimitive: %d is no primitive type", type);
+        return nullptr;
+    }
+    GameObject* object = Create(kNames[type]);
+    object->AddComponent<MeshFilter>();
+    object->AddComponent<MeshRenderer>();
+    return object;
 }
 
 void GameObject::DestroyTree(GameObject* object) {
@@ -68,7 +133,29 @@ void GameObject::DestroyAll() {
 const std::vector<GameObject*>& GameObject::GetAll() { return liveObjects(); }
 
 void GameObject::SetLayer(int layer) {
-    if (layer >= 0 && layer < 32) m_Layer = layer;
+    if (layer < 0 || layer >= 32) {
+        LogMessage(kLogError, "A game object's layer must be 0-31; %d refused for '%s'", layer, m_Name.c_str());
+        return;
+    }
+    m_Layer = layer;
+}
+
+const std::string& GameObject::GetTag() const { return TagToString(m_Tag); }
+
+bool GameObject::SetTag(const std::string& tag) {
+    const int index = StringToTag(tag);
+    if (index < 0) {
+        LogMessage(kLogError, "Tag '%s' is not defined", tag.c_str());
+        return false;
+    }
+    m_Tag = index;
+    return true;
+}
+
+void GameObject::SetActiveRecursively(bool active) {
+    m_Active = active;
+    for (Transform* child : m_Transform->GetChildren())
+        if (GameObject* go = child->GetGameObject()) go->SetActiveRecursively(active);
 }
 
 bool GameObject::IsActiveInHierarchy() const {
@@ -79,12 +166,56 @@ bool GameObject::IsActiveInHierarchy() const {
     return true;
 }
 
+bool GameObject::IsStaticBatchable() const {
+    return m_IsStatic && QueryComponent<MeshFilter>() && QueryComponent<Renderer>();
+}
+
 bool GameObject::AddComponentInternal(Component* component) {
     if (!component || (component->m_GameObject && component->m_GameObject != this)) return false;
     if (component->m_GameObject == this) return true;
     component->m_GameObject = this;
     m_Components.push_back(component);
     return true;
+}
+
+Component* GameObject::AddComponent(const std::string& className) {
+    const int classID = StringToClassID(className);
+    if (classID < 0 || !IsDerivedFromClassID(classID, kClassComponent)) {
+        LogMessage(kLogError, "AddComponent: '%s' is no component class", className.c_str());
+        return nullptr;
+    }
+    if (IsDerivedFromClassID(classID, kClassTransform)) {
+        LogMessage(kLogError, "AddComponent: '%s' already has a Transform", m_Name.c_str());
+        return nullptr;
+    }
+    Object* made = ProduceObject(classID);
+    Component* component = dynamic_cast<Component*>(made);
+    if (!component) {
+        delete made;
+        LogMessage(kLogError, "AddComponent: '%s' cannot be made", className.c_str());
+        return nullptr;
+    }
+    AddComponentInternal(component);
+    return component;
+}
+
+bool GameObject::DestroyComponent(Component* component) {
+    if (!component || component == m_Transform || component->m_GameObject != this) return false;
+    m_Components.erase(std::remove(m_Components.begin(), m_Components.end(), component), m_Components.end());
+    component->m_GameObject = nullptr;
+    delete component;
+    return true;
+}
+
+Component* GameObject::QueryComponentByClassID(int classID) const {
+    for (Component* c : m_Components)
+        if (IsDerivedFromClassID(c->GetClassID(), classID)) return c;
+    return nullptr;
+}
+
+void GameObject::GetComponentsByClassID(int classID, std::vector<Component*>& out) const {
+    for (Component* c : m_Components)
+        if (IsDerivedFromClassID(c->GetClassID(), classID)) out.push_back(c);
 }
 
 }  // namespace rt

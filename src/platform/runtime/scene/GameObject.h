@@ -1,9 +1,11 @@
 #pragma once
-// A game object of the runtime's scene: a name, a layer (0-31), a tag, an active flag, the
-// survive-level-load mark, a Transform and the components added to it. The scene keeps
-// every live object; `Find` looks one up by name. Objects belong to the scene, never to
-// their callers: they go with `Destroy` (which takes the children along) or with a level
-// unload (unless marked to survive it). Main thread only.
+// A game object of the runtime's scene: a name, a layer (0-31), a tag index, an active flag,
+// the static flag, the survive-level-load mark, a Transform and the components added to it,
+// in the order they were added (the Transform first). The scene keeps every live object in
+// the order they were made; the roots in that order, each with its children in child order,
+// is the scene's order of searches. Objects belong to the scene, never to their callers:
+// they go with `Destroy` (which takes the children along) or with a level unload (unless
+// marked to survive it). Main thread only.
 #include <string>
 #include <vector>
 
@@ -12,12 +14,30 @@
 
 namespace rt {
 
+enum PrimitiveType {
+    kPrimitiveSphere = 0,
+    kPrimitiveCapsule = 1,
+    kPrimitiveCylinder = 2,
+    kPrimitiveCube = 3,
+    kPrimitivePlane = 4,
+    kPrimitiveQuad = 5,
+};
+
 class GameObject : public Object {
 public:
     // A new active object on layer 0 with a Transform, registered in the scene.
     static GameObject* Create(const std::string& name);
-    // The first active object (active in its hierarchy) of that name, or null.
+    // The first object active in its hierarchy, in the scene's order, whose name is `name`.
+    // A name with "/" is a path from a root instead: the first part names a root object, the
+    // rest is resolved by Transform::Find (so ".." works); a leading "/" changes nothing.
+    // Null when nothing active matches.
     static GameObject* Find(const std::string& name);
+    // The objects active in their hierarchy with that tag, in the scene's order, appended.
+    static void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out);
+    // A new object of a primitive type: its name ("Sphere", "Capsule", "Cylinder", "Cube",
+    // "Plane", "Quad"), a Transform, a mesh filter and a mesh renderer. Null (logged) for
+    // another type.
+    static GameObject* CreatePrimitive(int type);
     // Destroys the object, its children's objects and all their components.
     static void Destroy(GameObject* object);
     // A level unload: every root object not marked to survive it, with its children.
@@ -25,20 +45,32 @@ public:
     // Every object (tests start afresh with it).
     static void DestroyAll();
     static const std::vector<GameObject*>& GetAll();
+    // The root objects, in the order they were made.
+    static std::vector<GameObject*> GetRoots();
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const std::string& name) { m_Name = name; }
+    const std::string& GetName() const override { return m_Name; }
+    void SetName(const std::string& name) override { m_Name = name; }
     int GetLayer() const { return m_Layer; }
-    // Layers outside 0-31 are refused.
+    // Layers outside 0-31 are refused (logged): layer masks have 32 bits.
     void SetLayer(int layer);
-    const std::string& GetTag() const { return m_Tag; }
-    void SetTag(const std::string& tag) { m_Tag = tag; }
+    int GetTagIndex() const { return m_Tag; }
+    void SetTagIndex(int tag) { m_Tag = tag; }
+    // The tag's name ("" when the index names no tag).
+    const std::string& GetTag() const;
+    // By name; a name no tag has is refused (false, logged).
+    bool SetTag(const std::string& tag);
     bool IsActive() const { return m_Active; }
     void SetActive(bool active) { m_Active = active; }
+    // Sets the flag of this object and of every descendant.
+    void SetActiveRecursively(bool active);
     // Active itself and every parent active.
     bool IsActiveInHierarchy() const;
     bool IsDontDestroyOnLoad() const { return m_DontDestroyOnLoad; }
     void SetDontDestroyOnLoad(bool keep) { m_DontDestroyOnLoad = keep; }
+    bool IsStatic() const { return m_IsStatic; }
+    void SetIsStatic(bool isStatic) { m_IsStatic = isStatic; }
+    // Static batching takes static objects that draw a mesh: a mesh filter and a renderer.
+    bool IsStaticBatchable() const;
 
     Transform& GetTransform() const { return *m_Transform; }
 
@@ -50,6 +82,11 @@ public:
         AddComponentInternal(component);
         return component;
     }
+    // A new component of a class by its registered name; null (logged) for a name no class
+    // has, a class that is no component or cannot be made, or a second Transform.
+    Component* AddComponent(const std::string& className);
+    // Takes the component off and deletes it; the Transform is refused (false).
+    bool DestroyComponent(Component* component);
     // The first component of type T (the Transform included), or null.
     template <typename T>
     T* QueryComponent() const {
@@ -57,6 +94,10 @@ public:
             if (T* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    // The first component of the class or of a class derived from it, or null.
+    Component* QueryComponentByClassID(int classID) const;
+    // Every component of the class or of a derived class, in component order, appended.
+    void GetComponentsByClassID(int classID, std::vector<Component*>& out) const;
     const std::vector<Component*>& GetComponents() const { return m_Components; }
 
 private:
@@ -66,8 +107,9 @@ private:
 
     std::string m_Name;
     int m_Layer = 0;
-    std::string m_Tag = "Untagged";
+    int m_Tag = 0;
     bool m_Active = true;
+    bool m_IsStatic = false;
     bool m_DontDestroyOnLoad = false;
     Transform* m_Transform;
     std::vector<Component*> m_Components;  // the Transform first

@@ -1,0 +1,40 @@
+#include "bindings/tbx/TbxBinding.h"
+
+#include <cstdlib>
+
+#include "script/registry/LuaTypeMaps.h"
+
+void tbx_ferror(lua_State* L, const char* fn) {
+    // luaL_error, not tolua_error with an error record: that one rewrites the text.
+    luaL_error(L, "ferror in function '%s'.", fn);
+    std::abort();  // lua_error never returns
+}
+
+void tbx_nullerror(lua_State* L, const char* fn, TbxNullForm form) {
+    if (form == kTbxNullFerror) tbx_ferror(L, fn);
+    lua_pushfstring(L, form == kTbxInvalidSelf ? "invalid 'self' in function '%s'" : "invalid 'cobj' in function '%s'",
+                    fn);
+    tolua_error(L, lua_tostring(L, -1), nullptr);
+    std::abort();
+}
+
+bool tbx_isusertype(lua_State* L, int lo, const char* type) {
+    tolua_Error err;
+    return tolua_isusertype(L, lo, type, 0, &err) != 0;
+}
+
+void tbx_registerClass(lua_State* L, const TbxClass& cls) {
+    tolua_usertype(L, cls.type);
+    tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
+    tolua_beginmodule(L, cls.name);
+    for (size_t i = 0; i < cls.memberCount; ++i) {
+        const TbxMember& m = cls.members[i];
+        if (m.property) {
+            tolua_variable(L, m.name, m.function, m.setter);
+        } else {
+            tolua_function(L, m.name, m.function);
+        }
+    }
+    tolua_endmodule(L);
+    if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
+}

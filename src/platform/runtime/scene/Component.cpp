@@ -1,0 +1,15 @@
+#include "platform/runtime/scene/Component.h"
+
+#include "platform/runtime/scene/GameObject.h"
+
+namespace rt {
+
+Transform* Component::GetTransform() const { return m_GameObject ? &m_GameObject->GetTransform() : nullptr; }
+
+const std::string& Component::GetName() const { return m_GameObject ? m_GameObject->GetName() : Object::GetName(); }
+
+void Component::SetName(const std::string& name) {
+    if (m_GameObject) m_GameObject->SetName(name);
+}
+
+}  // namespace rt
