@@ -497,10 +497,12 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
 // visit itself keeps its own copy of both: it runs for every node of every frame.
 bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flagsOut) {
     uint32_t flags = parentFlags;
-    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    m_transformUpdated = false;
-    m_contentSizeDirty = false;
+    if (m_transformUpdated | m_contentSizeDirty) {
+        if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+        if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        m_transformUpdated = false;
+        m_contentSizeDirty = false;
+    }
 
     if (m_cameraFacing) {
         const RendererCameraData& camera = renderer->cameraData();
@@ -510,7 +512,7 @@ bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint3
         }
         if (m_cameraCulled) return false;
     } else if (flags & FLAGS_DIRTY_MASK) {
-        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+        multiplyByPlacement(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
     }
     *flagsOut = flags;
     return true;
