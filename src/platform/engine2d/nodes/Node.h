@@ -109,6 +109,11 @@ public:
     const Mat4& getNodeToParentTransform() const {
         return m_transformDirty ? computeNodeToParentTransform() : m_transform;
     }
+    // The placement's free terms (see m_placement), brought up to date first.
+    const float* placementTerms() const {
+        if (m_transformDirty) computeNodeToParentTransform();
+        return m_placement;
+    }
     const Mat4& getModelViewTransform() const { return m_modelViewTransform; }
     // Node to the root of its tree (the scene), from the placements alone.
     Mat4 getNodeToWorldTransform() const;
@@ -190,10 +195,10 @@ protected:
     // Called when the displayed colour or opacity changed (quads take them here).
     virtual void updateColor() {}
 
-    // What every visit reads comes first (next to the object's vtable pointer), so a frame
-    // touches as few cache lines per node as it can: the dirty marks, the system's flags and
-    // z orders and the children on the first line, the model-view transform the visit writes
-    // on the second, the node-to-parent transform it reads on the third. The rest follows.
+    // What every visit of a leaf reads sits on the object's first line, next to its vtable
+    // pointer: the dirty marks, the system's flags, the z orders, the placement's terms and
+    // whether there are children. The model-view transform the visit writes has the second
+    // line to itself; the whole node-to-parent transform and the children follow.
     bool m_visible = true;
     mutable bool m_transformDirty = true;
     bool m_transformUpdated = true;
@@ -204,11 +209,16 @@ protected:
     bool m_cameraCulled = false;
     int m_localZOrder = 0;
     int32_t m_globalZOrder = 0;   // the system's: an integer
-    std::vector<Node*> m_children;
+    // The terms of m_transform that are not fixed zeros and ones (elements 0, 1, 4, 5, 12, 13
+    // and 14), written with it.
+    mutable float m_placement[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    bool m_hasChildren = false;  // !m_children.empty(), kept by the functions that change them
     alignas(64) Mat4 m_modelViewTransform;
     // Node to parent: a 2D placement written by computeNodeToParentTransform alone (the
     // visit's product relies on its zeros and ones).
     mutable Mat4 m_transform;
+    // Changed only through Node's own functions, which keep m_hasChildren.
+    std::vector<Node*> m_children;
     int32_t m_GUIType = GUI_TYPE_NODE;  // the system's
     Rect m_boundBox;                    // the system's
 
