@@ -551,6 +551,19 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!m_visible) return;
+    // Most nodes of a frame are leaves outside render groups that did not change themselves:
+    // they take their parent's transform and draw, without a call before the draw.
+    if (!(m_transformUpdated | m_contentSizeDirty | m_transformDirty | m_cameraFacing | m_hasChildren |
+          m_renderGroup)) {
+        if (parentFlags & FLAGS_DIRTY_MASK)
+            multiplyByPlacement(parentTransform, m_placement, m_modelViewTransform);
+        draw(renderer, m_modelViewTransform, parentFlags);
+        return;
+    }
+    visitChanged(renderer, parentTransform, parentFlags);
+}
+
+void Node::visitChanged(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     // Cleared only when set: a node that did not change leaves its first line clean.
     if (m_transformUpdated | m_contentSizeDirty) {
@@ -571,7 +584,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         multiplyByPlacement(parentTransform, placementTerms(), m_modelViewTransform);
     }
 
-    // Most nodes of a frame are leaves outside render groups: they only draw.
     if (!m_hasChildren && !m_renderGroup) {
         draw(renderer, m_modelViewTransform, flags);
         return;

@@ -246,6 +246,8 @@ protected:
     EventDispatcher* m_eventDispatcher;
 
 private:
+    // The visit of a node with marks of its own, camera facing, children or a render group.
+    void visitChanged(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // The visit past the node's own transform: its render group, children and drawing.
     void visitChildren(Renderer* renderer, uint32_t flags);
     const Mat4& computeNodeToParentTransform() const;
