@@ -60,11 +60,13 @@ Rect unionOf(const Rect& a, const Rect& b) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-// Nodes live wherever the heap put them: fetch the next sibling's first two lines (what its
-// visit reads, and the model-view transform it writes) while this one is visited.
-inline void prefetchNext(Node* const* next, Node* const* end) {
-    if (next == end) return;
-    const char* p = reinterpret_cast<const char*>(*next);
+// Nodes live wherever the heap put them: fetch the first two lines (what its visit reads, and
+// the model-view transform it writes) of the sibling two after `child` while `child` is
+// visited. A leaf's visit is shorter than a fetch from memory: the next sibling's would
+// arrive late.
+inline void prefetchAhead(Node* const* child, Node* const* end) {
+    if (end - child <= 2) return;
+    const char* p = reinterpret_cast<const char*>(child[2]);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
 }
@@ -539,12 +541,12 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     Node* const* child = m_children.data();
     Node* const* const end = child + m_children.size();
     for (; child != end && (*child)->m_localZOrder < 0; ++child) {
-        prefetchNext(child + 1, end);
+        prefetchAhead(child, end);
         (*child)->visit(renderer, m_modelViewTransform, flags);
     }
     draw(renderer, m_modelViewTransform, flags);
     for (; child != end; ++child) {
-        prefetchNext(child + 1, end);
+        prefetchAhead(child, end);
         (*child)->visit(renderer, m_modelViewTransform, flags);
     }
 }
@@ -601,12 +603,12 @@ void Node::visitChildren(Renderer* renderer, uint32_t flags) {
         Node* const* child = m_children.data();
         Node* const* const end = child + m_children.size();
         for (; child != end && (*child)->m_localZOrder < 0; ++child) {
-            prefetchNext(child + 1, end);
+            prefetchAhead(child, end);
             (*child)->visit(renderer, m_modelViewTransform, flags);
         }
         draw(renderer, m_modelViewTransform, flags);
         for (; child != end; ++child) {
-            prefetchNext(child + 1, end);
+            prefetchAhead(child, end);
             (*child)->visit(renderer, m_modelViewTransform, flags);
         }
     }
