@@ -1,5 +1,6 @@
 #include "effects/EffectsServices.h"
 
+#include "bindings/ui2d/Ui2dClasses.h"
 #include "effects/entity/UiMeshManager.h"
 #include "effects/entity/UiSkeleton3DManager.h"
 #include "effects/particle/UiParticleDataManager.h"
@@ -8,6 +9,11 @@
 namespace {
 ResObjManager* makeSkeletonManager() { return new UiSkeleton3DManager(); }
 ResObjManager* makeMeshManager() { return new UiMeshManager(); }
+// The resource service's dumpRes asks the particle templates too, which has no effect when
+// there are none yet.
+void dumpParticleTemplates() {
+    if (UiParticleDataManager::exists()) UiParticleDataManager::getInstance()->dumpRes();
+}
 }  // namespace
 
 void installEffectsServices() {
@@ -16,4 +22,7 @@ void installEffectsServices() {
     services.makeMeshManager = makeMeshManager;
     services.purgeParticleData = UiParticleDataManager::PurgeParticleDataMgr;
     UiDirectorServices::setEntityServices(services);
+    zvb::ParticleBindings particles;
+    particles.dumpRes = dumpParticleTemplates;
+    zvb::setParticleBindings(particles);
 }

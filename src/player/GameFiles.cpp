@@ -176,9 +176,13 @@ bool writeApplicationPackage(const std::string& game, GameKind kind, const std::
         std::vector<std::string> files;
         collectFiles(standIns, "", &files);
         std::vector<char> bytes;
+        // A stand-in is a file of the game's assets like any other: the engine's name
+        // "assets/fonts/DroidSansFallback.ttf" is, to the package's file utilities, the entry
+        // "assets/assets/fonts/DroidSansFallback.ttf".
         for (const std::string& rel : files) {
-            if (written.count(rel)) continue;  // the game's own file wins
-            if (!readWholeFile(standIns + "/" + rel, &bytes) || !zip.add(rel, bytes.data(), bytes.size())) {
+            const std::string entry = "assets/" + rel;
+            if (written.count(entry)) continue;  // the game's own file wins
+            if (!readWholeFile(standIns + "/" + rel, &bytes) || !zip.add(entry, bytes.data(), bytes.size())) {
                 *error = "cannot add " + standIns + "/" + rel + " to " + zipPath;
                 return false;
             }

@@ -17,7 +17,8 @@ std::string absolutePath(const std::string& path);
 
 // Writes the zip at `zipPath` from the game; false with the reason in `error`. `fileCount`
 // gets the number of the game's files written. Every file below `standIns` (a folder laid out
-// as the package is, e.g. "assets/fonts/DroidSansFallback.ttf") that the game does not carry
-// is added under its name there: the desktop's stand-ins of files the device's package has.
+// as the names the engine asks for, e.g. "assets/fonts/DroidSansFallback.ttf") that the game
+// does not carry is added as a game file of that name ("assets/" + the name in the zip): the
+// desktop's stand-ins of files the device's package has.
 bool writeApplicationPackage(const std::string& game, GameKind kind, const std::string& zipPath, int* fileCount,
                              std::string* error, const std::string& standIns = std::string());

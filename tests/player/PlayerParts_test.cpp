@@ -162,7 +162,7 @@ TEST(GameFiles, TheDesktopStandInsFillWhatTheGameDoesNotCarry) {
     testfiles::TempDir tmp;
     const std::string folder = tmp / "game";
     ASSERT_TRUE(testfiles::writeFileText(folder + "/scripts/main.lua", "-- main"));
-    ASSERT_TRUE(testfiles::writeFileText(folder + "/fonts/own.ttf", "the game's"));
+    ASSERT_TRUE(testfiles::writeFileText(folder + "/assets/fonts/own.ttf", "the game's"));
     const std::string standIns = tmp / "stand-ins";
     ASSERT_TRUE(testfiles::writeFileText(standIns + "/assets/fonts/DroidSansFallback.ttf", "desktop font"));
     ASSERT_TRUE(testfiles::writeFileText(standIns + "/assets/fonts/own.ttf", "desktop copy"));
@@ -172,8 +172,10 @@ TEST(GameFiles, TheDesktopStandInsFillWhatTheGameDoesNotCarry) {
     std::string error;
     ASSERT_TRUE(writeApplicationPackage(folder, GameKind::Folder, zip, &files, &error, standIns)) << error;
     ASSERT_TRUE(apkSetPackagePath(zip.c_str()));
-    EXPECT_EQ("desktop font", apkText("assets/fonts/DroidSansFallback.ttf"));
-    EXPECT_EQ("the game's", apkText("assets/fonts/own.ttf"));
+    // Game files of the names the engine asks for: "assets/fonts/..." is read from the
+    // package as "assets/" + that name.
+    EXPECT_EQ("desktop font", apkText("assets/assets/fonts/DroidSansFallback.ttf"));
+    EXPECT_EQ("the game's", apkText("assets/assets/fonts/own.ttf"));
     EXPECT_EQ("-- main", apkText("assets/scripts/main.lua"));
     EXPECT_EQ(2, files);  // the game's files only
     apkSetPackagePath(nullptr);

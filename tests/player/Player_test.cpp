@@ -230,12 +230,13 @@ TEST(Player, TouchesComeFromTheInputFile) {
 }
 
 // The screenshot is the last frame read back from the OpenGL ES device: the level's main
-// camera clears to its background colour, which the 2D layer (with no nodes yet) leaves as
-// it is.
+// camera clears to its background colour, which the 2D layer of a game without nodes leaves
+// as it is.
 TEST(Player, TheScreenshotIsTheLastFrame) {
     testfiles::TempDir tmp;
     const std::string png = tmp / "shot.png";
-    PlayerRun r = run("--frames 10 --size 64x40 --screenshot " + png + " " + kDemo);
+    const std::string game = writeGame(tmp, "function main() end\n");
+    PlayerRun r = run("--frames 10 --size 64x40 --screenshot " + png + " " + game);
     ASSERT_EQ(0, r.status) << r.out << r.err;
     testimg::Image image;
     ASSERT_TRUE(testimg::readPng(png, image));

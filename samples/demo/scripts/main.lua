@@ -3,6 +3,7 @@
 local Vector3 = require "core.vector3"
 local greeter = require "game.greeter"
 local cjson = require "cjson"
+local scene = require "game.scene"
 
 local frames = 0
 
@@ -20,6 +21,7 @@ function main()
     log("Vector3:", tostring(v), "length", v:Magnitude(), "normalized", tostring(v:Normalized()))
     log("cjson:", cjson.encode({1, 2, {name = "demo"}}))
     log("bit:", bit.tohex(bit.bor(0xF0, 0x0F)))
+    scene.build()
 end
 
 function onEnterFirstLevel()

@@ -1,8 +1,8 @@
 // The runtime's global facilities as tables outside the module, with unprefixed type names
-// and no base: Resources, SystemInfo, AsyncOperation, Application, Screen, QualitySettings,
-// RenderSettings, Graphics and LightmapSettings as tolua++ class tables, Time and Input as
-// static classes of the class runtime. Their members come with the application, time and
-// input, and settings bindings.
+// and no base: Resources, SystemInfo, AsyncOperation, Application and Screen as tolua++ class
+// tables, Time and Input as static classes of the class runtime. Their members come with the
+// application, time and input bindings. (QualitySettings, RenderSettings, LightmapSettings
+// and Graphics are registered with the rendering bindings.)
 #include "bindings/tbx/TbxBinding.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "script/classes/ClassRuntime.h"
@@ -48,25 +48,5 @@ int lua_register_zvn_Input(lua_State* L) {
 
 int lua_register_zvn_Screen(lua_State* L) {
     globalClass(L, "Screen");
-    return 1;
-}
-
-int lua_register_zvn_QualitySettings(lua_State* L) {
-    globalClass(L, "QualitySettings");
-    return 1;
-}
-
-int lua_register_zvn_RenderSettings(lua_State* L) {
-    globalClass(L, "RenderSettings");
-    return 1;
-}
-
-int lua_register_zvn_Graphics(lua_State* L) {
-    globalClass(L, "Graphics");
-    return 1;
-}
-
-int lua_register_zvn_LightmapSettings(lua_State* L) {
-    globalClass(L, "LightmapSettings");
     return 1;
 }

@@ -50,6 +50,25 @@ inline rt::Vector3f tbx_checkvector3(lua_State* L, int lo, const char* fn) {
     return v;
 }
 
+inline rt::Vector2f tbx_checkvector2(lua_State* L, int lo, const char* fn) {
+    rt::Vector2f v;
+    if (!luaval_to_Vector2f(L, lo, &v, fn)) tbx_ferror(L, fn);
+    return v;
+}
+
+inline rt::Vector4f tbx_checkvector4(lua_State* L, int lo, const char* fn) {
+    rt::Vector4f v;
+    if (!luaval_to_Vector4f(L, lo, &v, fn)) tbx_ferror(L, fn);
+    return v;
+}
+
+// A Color value (value tag 4); anything else raises the binding's "ferror".
+inline rt::ColorRGBAf tbx_checkcolor(lua_State* L, int lo, const char* fn) {
+    rt::ColorRGBAf c;
+    if (!luaval_to_Color(L, lo, &c)) tbx_ferror(L, fn);
+    return c;
+}
+
 inline rt::Quaternionf tbx_checkquaternion(lua_State* L, int lo, const char* fn) {
     rt::Quaternionf q;
     if (!luaval_to_Quaternionf(L, lo, &q, fn)) tbx_ferror(L, fn);
@@ -65,6 +84,8 @@ inline int tbx_checkpropertyid(lua_State* L, int lo, const char* fn) {
     tbx_ferror(L, fn);
 }
 
+inline void tbx_pushvector2(lua_State* L, const rt::Vector2f& v) { tolua_pushvec2(L, v.x, v.y); }
 inline void tbx_pushvector3(lua_State* L, const rt::Vector3f& v) { tolua_pushvec3(L, v.x, v.y, v.z); }
+inline void tbx_pushvector4(lua_State* L, const rt::Vector4f& v) { tolua_pushvec4(L, v.x, v.y, v.z, v.w); }
 inline void tbx_pushquaternion(lua_State* L, const rt::Quaternionf& q) { tolua_pushquat(L, q.x, q.y, q.z, q.w); }
 inline void tbx_pushstring(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }

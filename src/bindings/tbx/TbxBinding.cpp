@@ -23,13 +23,35 @@ bool tbx_isusertype(lua_State* L, int lo, const char* type) {
     return tolua_isusertype(L, lo, type, 0, &err) != 0;
 }
 
+namespace {
+// tolua_variable always stores a getter; a property without one (a write-only switch) keeps
+// only its setter in the class's ".set" table, so reading it finds no field at all.
+void setterOnly(lua_State* L, const char* name, lua_CFunction setter) {
+    lua_pushstring(L, ".set");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, ".set");
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushstring(L, name);
+    lua_pushcfunction(L, setter);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+}  // namespace
+
 void tbx_registerClass(lua_State* L, const TbxClass& cls) {
     tolua_usertype(L, cls.type);
     tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
     tolua_beginmodule(L, cls.name);
     for (size_t i = 0; i < cls.memberCount; ++i) {
         const TbxMember& m = cls.members[i];
-        if (m.property) {
+        if (m.property && !m.function) {
+            setterOnly(L, m.name, m.setter);
+        } else if (m.property) {
             tolua_variable(L, m.name, m.function, m.setter);
         } else {
             tolua_function(L, m.name, m.function);

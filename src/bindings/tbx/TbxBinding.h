@@ -7,7 +7,8 @@
 //                               not a T (nil passes), raises "ferror in function 'Name'.";
 //                               a nil or dead receiver raises the class's null form
 //                               ("invalid 'self' ..." or "invalid 'cobj' ..."), and
-//                               otherwise it gives the object. Static members skip it.
+//                               otherwise it gives the object. Static members skip it;
+//                               a member with a null form of its own passes that form.
 //   tbx_ferror(L, fn)           raises "ferror in function 'Name'.": a failed argument.
 //
 // The error texts come from these helpers only. Each bound class names its Lua type and
@@ -56,12 +57,18 @@ T* tbx_topointer(lua_State* L, int lo) {
 // True when the value at lo is nil or a userdata of the type or of a type derived from it.
 bool tbx_isusertype(lua_State* L, int lo, const char* type);
 
+// The receiver with the null form of another member of the class than its usual one.
 template <typename T>
-T* tbx_self(lua_State* L, const char* fn) {
+T* tbx_self(lua_State* L, const char* fn, TbxNullForm nullForm) {
     if (lua_gettop(L) <= 0 || !tbx_isusertype(L, 1, TbxType<T>::name)) tbx_ferror(L, fn);
     T* self = tbx_topointer<T>(L, 1);
-    if (!self) tbx_nullerror(L, fn, TbxType<T>::nullForm);
+    if (!self) tbx_nullerror(L, fn, nullForm);
     return self;
+}
+
+template <typename T>
+T* tbx_self(lua_State* L, const char* fn) {
+    return tbx_self<T>(L, fn, TbxType<T>::nullForm);
 }
 
 #define TBX_BINDING(Name)                                                  \

@@ -6,6 +6,7 @@
 
 #include "bindings/tbx/TbxBinding.h"
 #include "script/registry/TbxObjectPush.h"
+#include "script/registry/ToluaFix.h"
 
 // The object argument at lo of the Lua type `type` (or of a type derived from it): true with
 // its native pointer in *out, null for nil or a dead proxy (the binding decides whether it
@@ -37,4 +38,15 @@ void tbxvector_to_luaval(lua_State* L, const std::vector<T*>& objects) {
 template <typename T>
 int tbx_pushtyped(lua_State* L, T* object) {
     return toluafix_pushusertype_tbxobject(L, object, TbxType<T>::name);
+}
+
+// A tracked reference (not an object of the class map) under the explicit Lua type of its
+// binding class, with its own reference-id field; nil for null.
+template <typename T>
+int tbx_pushtracked(lua_State* L, T* reference) {
+    if (!reference) {
+        lua_pushnil(L);
+        return -1;
+    }
+    return toluafix_pushusertype(L, &reference->m_LuaRefId, static_cast<void*>(reference), TbxType<T>::name);
 }

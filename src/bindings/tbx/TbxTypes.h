@@ -9,6 +9,13 @@ class Object;
 class GameObject;
 class Component;
 class Transform;
+class Animation;
+class AnimationState;
+class AnimationClip;
+struct AnimationEvent;
+class NavMeshAgent;
+class OffMeshLink;
+class NavMeshObstacle;
 }  // namespace rt
 
 #define TBX_TYPE(Cpp, LuaName, Form)                         \
@@ -22,3 +29,14 @@ TBX_TYPE(rt::Object, "ZVNEngine.Object", kTbxInvalidCobj);
 TBX_TYPE(rt::GameObject, "ZVNEngine.GameObject", kTbxInvalidCobj);
 TBX_TYPE(rt::Component, "ZVNEngine.Component", kTbxInvalidCobj);
 TBX_TYPE(rt::Transform, "ZVNEngine.Transform", kTbxInvalidCobj);
+
+// The animation classes answer a nil receiver with "invalid 'self'".
+TBX_TYPE(rt::Animation, "ZVNEngine.Animation", kTbxInvalidSelf);
+TBX_TYPE(rt::AnimationState, "ZVNEngine.AnimationState", kTbxInvalidSelf);
+TBX_TYPE(rt::AnimationClip, "ZVNEngine.AnimationClip", kTbxInvalidSelf);
+TBX_TYPE(rt::AnimationEvent, "ZVNEngine.AnimationEvent", kTbxInvalidSelf);
+// The navigation components with "invalid 'cobj'" (the agent's Warp, Raycast and baseOffset
+// pass the "ferror" form instead).
+TBX_TYPE(rt::NavMeshAgent, "ZVNEngine.NavMeshAgent", kTbxInvalidCobj);
+TBX_TYPE(rt::OffMeshLink, "ZVNEngine.OffMeshLink", kTbxInvalidCobj);
+TBX_TYPE(rt::NavMeshObstacle, "ZVNEngine.NavMeshObstacle", kTbxInvalidCobj);

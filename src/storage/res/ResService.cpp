@@ -439,6 +439,12 @@ void ResService::RemoveUpdateProgressListner() {
     }
 }
 
+bool ResService::RemoveUpdateProgressListner(void* user) {
+    if (!m_progressListener || m_progressUser != user) return false;
+    RemoveUpdateProgressListner();
+    return true;
+}
+
 void ResService::NotifyUpdateProgressInfo(int64_t done, int64_t total) {
     rt::Mutex::AutoLock lock(m_progressMutex);
     m_progressRing.push(ResProgressRecord{done, total});

@@ -99,6 +99,10 @@ public:
     // The single progress listener. Removing it also drops the records not yet delivered.
     void AddUpdateProgressListner(UpdateProgressFunc listener, void* user);
     void RemoveUpdateProgressListner();
+    // Removes the listener only when `user` is its user pointer: a finished operation must
+    // not take the listener of one started after it. True when it was removed.
+    bool RemoveUpdateProgressListner(void* user);
+    void* GetUpdateProgressUser() const { return m_progressUser; }
     // Any thread (the download and task threads report here).
     void NotifyUpdateProgressInfo(int64_t done, int64_t total);
 

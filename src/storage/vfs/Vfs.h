@@ -21,6 +21,10 @@ int vfsMount(VfsSearchPathTable* table, const char* path, bool readOnly, const c
 // *sizeOut gets the file's length without the NUL. None (nullptr) when no slot has it.
 unsigned char* vfsReadFileData(VfsSearchPathTable* table, const char* name, size_t* sizeOut, bool addNul);
 
+// The package of the first package slot a lookup meets (front slots in mount order, then
+// back slots from the newest); none when the table has no package. Any thread.
+zp::Package* vfsFirstPackage(VfsSearchPathTable* table);
+
 // Empties a table: front count 0, back index 64, every slot cleared. Both tables start so
 // before any code runs; the start-up calls it once per table all the same, since for the 3D
 // table it also installs the global package's resolver (zp::getGlobalPackage). Calling it

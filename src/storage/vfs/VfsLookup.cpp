@@ -24,6 +24,16 @@ bool forEachSlot(const VfsSearchPathTable* table, Fn&& fn) {
 
 }  // namespace
 
+zp::Package* vfsFirstPackage(VfsSearchPathTable* table) {
+    if (!table) return nullptr;
+    zp::Package* found = nullptr;
+    forEachSlot(table, [&](const VfsSlot& slot) {
+        found = slot.package;
+        return found != nullptr;
+    });
+    return found;
+}
+
 unsigned char* vfsReadFileData(VfsSearchPathTable* table, const char* name, size_t* sizeOut, bool addNul) {
     size_t ignored = 0;
     if (!sizeOut) sizeOut = &ignored;

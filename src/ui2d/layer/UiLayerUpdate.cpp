@@ -33,7 +33,8 @@ int s_mainHandler = 0;
 int s_updateHandler = 0;
 int s_enterFirstLevelHandler = 0;
 int s_uiLayer = -1;
-rt::Camera* s_uiCamera = nullptr;
+// By instance id: a script may destroy the camera, which must then read as none.
+int s_uiCameraID = 0;
 rt::Material* s_uiMaterial = nullptr;
 ScreenSizeQuery s_screenSizeQuery = nullptr;
 UiLayerSetupFn s_setup = nullptr;
@@ -94,12 +95,13 @@ void setUp() {
     if (s_uiLayer < 0) {
         e2d::log("UiLayerUpdate: the layer UIElement is missing, the 2D layer is not drawn");
     } else {
-        s_uiCamera = setUpUiCamera();
+        rt::Camera* camera = setUpUiCamera();
+        s_uiCameraID = camera ? camera->GetInstanceID() : 0;
         rt::GameObject* mainObject = rt::GameObject::Find("Main Camera");
         if (rt::Camera* mainCamera = mainObject ? mainObject->QueryComponent<rt::Camera>() : nullptr)
             mainCamera->SetCullingMask(mainCamera->GetCullingMask() & ~(1u << s_uiLayer));
     }
-    if (UiRenderer* renderer = GetRenderer()) renderer->setUICamera(s_uiCamera);
+    if (UiRenderer* renderer = GetRenderer()) renderer->setUICamera(GetUiCamera());
 
     if (s_mainHandler != 0) {
         callLua(s_mainHandler, nullptr);
@@ -219,7 +221,7 @@ void addUiRenderer(int layer, rt::Material* material) {
 void SetScreenSizeQuery(ScreenSizeQuery query) { s_screenSizeQuery = query; }
 void SetUiLayerSetup(UiLayerSetupFn setup) { s_setup = setup; }
 bool IsUiLayerSetUp() { return s_setupDone; }
-rt::Camera* GetUiCamera() { return s_uiCamera; }
+rt::Camera* GetUiCamera() { return dynamic_cast<rt::Camera*>(rt::Object::IDToPointer(s_uiCameraID)); }
 rt::Material* GetUiMaterial() { return s_uiMaterial; }
 
 void UiLayerReset() {
@@ -232,7 +234,7 @@ void UiLayerReset() {
     s_updateHandler = 0;
     s_enterFirstLevelHandler = 0;
     s_uiLayer = -1;
-    s_uiCamera = nullptr;
+    s_uiCameraID = 0;
     delete s_uiMaterial;
     s_uiMaterial = nullptr;
 }

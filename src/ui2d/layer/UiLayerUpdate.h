@@ -35,7 +35,7 @@ void SetScreenSizeQuery(ScreenSizeQuery query);
 typedef void (*UiLayerSetupFn)();
 void SetUiLayerSetup(UiLayerSetupFn setup);
 
-// Set-up done, and the camera it made or found (null before).
+// Set-up done, and the camera it made or found (null before, and once destroyed).
 bool IsUiLayerSetUp();
 rt::Camera* GetUiCamera();
 // The UI material: a copy of the runtime's default material drawn at render queue 2999.

@@ -8,8 +8,10 @@
 rt::MaterialPropertyBlock* copyMaterialPropertyBlock(rt::Material* material) {
     auto* block = new rt::MaterialPropertyBlock();
     if (!material) return block;
-    for (const rt::Material::TextureProperty& t : material->GetTextureProperties())
-        block->AddTexture(t.nameID, t.dimension, t.texture ? t.texture->GetTextureID() : rt::TextureID());
+    for (const rt::Material::TextureProperty& t : material->GetTextureProperties()) {
+        rt::Texture* texture = material->GetTexture(t.nameID);  // null once destroyed
+        block->AddTexture(t.nameID, t.dimension, texture ? texture->GetTextureID() : rt::TextureID());
+    }
     for (const auto& f : material->GetValues().GetFloats()) block->AddFloat(f.nameID, f.value);
     for (const auto& v : material->GetValues().GetVectors()) block->AddVector(v.nameID, v.value);
     return block;

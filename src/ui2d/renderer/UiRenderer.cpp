@@ -130,8 +130,9 @@ void UiRenderer::clean() {
 
     m_projectionStack.resize(1);
     m_viewStack.resize(1);
-    m_projectionStack[0] = m_uiCamera ? m_uiCamera->GetProjectionMatrix() : e2d::Mat4();
-    m_viewStack[0] = m_uiCamera ? m_uiCamera->GetWorldToCameraMatrix() : e2d::Mat4();
+    const rt::Camera* uiCamera = getUICamera();
+    m_projectionStack[0] = uiCamera ? uiCamera->GetProjectionMatrix() : e2d::Mat4();
+    m_viewStack[0] = uiCamera ? uiCamera->GetWorldToCameraMatrix() : e2d::Mat4();
 
     // The 2D director's visible size and its GL view's frame size (none before the view).
     e2d::Size visible, frame;
@@ -539,6 +540,12 @@ UiRenderer::InstructionList UiRenderer::getFlattened() const {
 void UiRenderer::render() { m_renderCounter = 0; }
 
 void UiRenderer::emitWorldGeometry(rt::Camera*) {}
+
+void UiRenderer::setUICamera(rt::Camera* camera) { m_uiCameraID = camera ? camera->GetInstanceID() : 0; }
+
+rt::Camera* UiRenderer::getUICamera() const {
+    return dynamic_cast<rt::Camera*>(rt::Object::IDToPointer(m_uiCameraID));
+}
 
 void UiRenderer::runInstruction(const UIInstruction& ins) {
     rt::GfxDevice& device = rt::GetGfxDevice();

@@ -72,10 +72,10 @@ public:
     void drawRawMesh(rt::GfxDevice& device, const BatchOutput& output, int runIndex, bool isLastDraw);
 
     // The UI camera, whose projection and world-to-camera matrices seed the matrix stacks in
-    // `clean`; without one the stacks start from the identity. The camera must outlive its
-    // use here (the UI layer's camera survives level loads); null forgets it.
-    void setUICamera(rt::Camera* camera) { m_uiCamera = camera; }
-    rt::Camera* getUICamera() const { return m_uiCamera; }
+    // `clean`; without one the stacks start from the identity. It is held by instance id, so a
+    // camera a script destroys reads as none; null forgets it.
+    void setUICamera(rt::Camera* camera);
+    rt::Camera* getUICamera() const;
 
     // The host's emulator query, asked once by the constructor; false until one is installed.
     typedef bool (*EmulatorQuery)();
@@ -186,7 +186,7 @@ private:
     uint16_t* m_quadIndices = nullptr;
     uint16_t* m_sequentialIndices = nullptr;
 
-    rt::Camera* m_uiCamera = nullptr;
+    int m_uiCameraID = 0;
     UiTexture2D* m_whiteTexture = nullptr;
 
     float m_halfWidth = 0.0f, m_halfHeight = 0.0f;

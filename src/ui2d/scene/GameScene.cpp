@@ -96,19 +96,24 @@ void GameScene::addChild(e2d::Node* child, int localZOrder, int tag) {
     e2d::log("UiGameScene::addChild is not avaliable, please call UiGameScene::addToRenderGroup");
 }
 
+rt::Camera* GameScene::getRuntimeCamera() const {
+    return dynamic_cast<rt::Camera*>(rt::Object::IDToPointer(m_runtimeCameraID));
+}
+
 void GameScene::visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransform, uint32_t parentFlags) {
     (void)parentTransform;
     (void)parentFlags;
     e2d::RendererCameraData& data = renderer->cameraData();
     data.deltaTime = rt::GetTimeManager().GetDeltaTime();
 
-    m_runtimeCamera = rt::Camera::FindMain();
-    if (!m_runtimeCamera) {
+    rt::Camera* mainCamera = rt::Camera::FindMain();
+    m_runtimeCameraID = mainCamera ? mainCamera->GetInstanceID() : 0;
+    if (!mainCamera) {
         const e2d::Mat4 identity;
         renderer->pushProjectionMatrix(identity, -2000);
         renderer->pushViewMatrix(identity, -2000);
     } else {
-        rt::Camera& camera = *m_runtimeCamera;
+        rt::Camera& camera = *mainCamera;
         renderer->pushProjectionMatrix(camera.GetProjectionMatrix(), -2000);
         renderer->pushViewMatrix(camera.GetWorldToCameraMatrix(), -2000);
 

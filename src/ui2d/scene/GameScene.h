@@ -46,8 +46,9 @@ public:
     // A Lua function handle the scene releases when it goes (0: none).
     void setScriptHandler(int handler) { m_luaHandler = handler; }
     int getScriptHandler() const { return m_luaHandler; }
-    // The runtime camera of the last visit (null when there was no main camera).
-    rt::Camera* getRuntimeCamera() const { return m_runtimeCamera; }
+    // The runtime camera of the last visit (null when there was no main camera, or it has been
+    // destroyed since).
+    rt::Camera* getRuntimeCamera() const;
 
     void visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransform, uint32_t parentFlags) override;
 
@@ -58,7 +59,7 @@ protected:
 private:
     UiCamera* m_sceneCamera;
     UiCamera* m_uiCamera;
-    rt::Camera* m_runtimeCamera = nullptr;
+    int m_runtimeCameraID = 0;  // by instance id: scripts may destroy it between visits
     bool m_full3d = false;
     rt::Vector3f m_lastEye;
     rt::Vector3f m_lastDirection;

@@ -44,9 +44,16 @@ public:
     void setViewMatrix(const e2d::Mat4& view);
 
     bool isDirty() const { return m_dirty; }
+    // Marks the view to be recomputed (true) or taken as it is (false); the inverse follows.
+    void setDirty(bool dirty) {
+        m_dirty = dirty;
+        if (dirty) m_inverseDirty = true;
+    }
     // The view was recomputed since the updated mark was last cleared.
     bool isUpdated() const { return m_updated; }
     void clearUpdated() { m_updated = false; }
+    void setUpdateFlag(bool updated) { m_updated = updated; }
+    bool getUpdateFlag() const { return m_updated; }
 
     void begin() {}
     void end() {}

@@ -30,6 +30,12 @@ ResSpriteAnimate* ResSpriteAnimate::create(const char* resName, const char* anim
     return action;
 }
 
+ResSpriteAnimate* ResSpriteAnimate::create() {
+    ResSpriteAnimate* action = new ResSpriteAnimate();
+    action->autorelease();
+    return action;
+}
+
 bool ResSpriteAnimate::init(const char* resName, const char* animName) {
     E2D_ASSERT(animName != nullptr, "UiResSpriteAnimate::init anim_name is null");
     E2D_ASSERT(resName != nullptr, "UiResSpriteAnimate::init res_name is null");

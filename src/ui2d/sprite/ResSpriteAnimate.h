@@ -35,6 +35,9 @@ public:
 
     // A new action (autoreleased) that has run init.
     static ResSpriteAnimate* create(const char* resName, const char* animName);
+    // A new action (autoreleased) without a sheet or an animation yet, as scripts make one
+    // before its init.
+    static ResSpriteAnimate* create();
     // Null names assert; a null resource name requests nothing. "*" plays the sheet's first
     // animation. Always true.
     bool init(const char* resName, const char* animName);

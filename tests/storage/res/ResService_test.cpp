@@ -417,6 +417,26 @@ TEST_F(ResServiceTest, ProgressRecordsArriveThreePerFrameInOrderAndNoneIsDropped
     EXPECT_EQ(static_cast<std::size_t>(n), seen.records.size());
 }
 
+// An operation that ends removes the progress listener only while it is still its own: a
+// later operation's listener, which replaced it, stays.
+TEST_F(ResServiceTest, AnEndTakesOnlyItsOwnProgressListener) {
+    int first = 0, second = 0;
+    auto count = [](int64_t, int64_t, void* user) { ++*static_cast<int*>(user); };
+    service->AddUpdateProgressListner(count, &first);
+    service->AddUpdateProgressListner(count, &second);  // a later operation's
+    EXPECT_FALSE(service->RemoveUpdateProgressListner(&first));
+    EXPECT_EQ(&second, service->GetUpdateProgressUser());
+    service->NotifyUpdateProgressInfo(1, 2);
+    service->update(0.f);
+    EXPECT_EQ(0, first);
+    EXPECT_EQ(1, second);
+    EXPECT_TRUE(service->RemoveUpdateProgressListner(&second));
+    EXPECT_EQ(nullptr, service->GetUpdateProgressUser());
+    service->NotifyUpdateProgressInfo(1, 2);
+    service->update(0.f);
+    EXPECT_EQ(1, second);
+}
+
 struct DownloadSeen {
     int calls = 0;
     bool success = true;

@@ -243,6 +243,50 @@ Sequence* Sequence::reverse() const {
     return create(reversed);
 }
 
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) return nullptr;
+    TargetedAction* a = new TargetedAction();
+    a->m_forcedTarget = target;
+    a->m_action = action;
+    target->retain();
+    action->retain();
+    return finish(a, action->getDuration());
+}
+
+TargetedAction::~TargetedAction() {
+    if (m_forcedTarget) m_forcedTarget->release();
+    if (m_action) m_action->release();
+}
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_action->startWithTarget(m_forcedTarget);
+}
+
+void TargetedAction::stop() {
+    m_action->stop();
+    ActionInterval::stop();
+}
+
+void TargetedAction::update(float time) { m_action->update(time); }
+
+TargetedAction* TargetedAction::clone() const {
+    FiniteTimeAction* copy = m_action->clone();
+    return copy ? create(m_forcedTarget, copy) : nullptr;
+}
+
+TargetedAction* TargetedAction::reverse() const {
+    FiniteTimeAction* reversed = m_action->reverse();
+    return reversed ? create(m_forcedTarget, reversed) : nullptr;
+}
+
+void TargetedAction::setForcedTarget(Node* target) {
+    if (!target || m_target) return;
+    target->retain();
+    m_forcedTarget->release();
+    m_forcedTarget = target;
+}
+
 CallFunc* CallFunc::create(const std::function<void()>& function) {
     CallFunc* a = new CallFunc();
     a->m_function = function;
@@ -250,11 +294,21 @@ CallFunc* CallFunc::create(const std::function<void()>& function) {
     return a;
 }
 
+CallFunc* CallFunc::createWithTarget(const std::function<void(Node*)>& function) {
+    CallFunc* a = new CallFunc();
+    a->m_targetFunction = function;
+    a->autorelease();
+    return a;
+}
+
 void CallFunc::update(float time) {
     (void)time;
     if (m_function) m_function();
+    if (m_targetFunction) m_targetFunction(m_target);
 }
 
-CallFunc* CallFunc::clone() const { return create(m_function); }
+CallFunc* CallFunc::clone() const {
+    return m_targetFunction ? createWithTarget(m_targetFunction) : create(m_function);
+}
 
 }  // namespace e2d

@@ -141,16 +141,41 @@ private:
     bool m_currentStarted = false;
 };
 
+// Runs its action on a target of its own instead of the one it is run on. The action and the
+// forced target are retained.
+class TargetedAction : public ActionInterval {
+public:
+    // Null for a missing target or action.
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    ~TargetedAction() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float time) override;
+    TargetedAction* clone() const override;
+    TargetedAction* reverse() const override;
+
+    Node* getForcedTarget() const { return m_forcedTarget; }
+    // Refused (kept as it was) while running or for null.
+    void setForcedTarget(Node* target);
+
+private:
+    FiniteTimeAction* m_action = nullptr;
+    Node* m_forcedTarget = nullptr;
+};
+
 // Calls a function once.
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(const std::function<void()>& function);
+    // The function gets the node the action runs on.
+    static CallFunc* createWithTarget(const std::function<void(Node*)>& function);
     void update(float time) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override { return clone(); }
 
 private:
     std::function<void()> m_function;
+    std::function<void(Node*)> m_targetFunction;
 };
 
 }  // namespace e2d

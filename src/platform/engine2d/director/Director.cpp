@@ -71,9 +71,10 @@ void Director::init() {
 
 Director::~Director() {
     AutoreleasePool::getInstance()->clear();
-    if (s_services) s_services->onRelease(*this);
-
-    // The engine's releases.
+    // The scenes and the running actions go before the services: their sprites, labels and
+    // animations hold resources of the services' managers, which are destroyed with them, and
+    // would release those resources after they were gone. The action manager also holds the
+    // targets that hold it, a loop nothing else would cut.
     if (m_runningScene) {
         if (m_runningScene->isRunning()) m_runningScene->onExit();
         m_runningScene->cleanup();
@@ -84,6 +85,11 @@ Director::~Director() {
     m_nextScene = nullptr;
     if (m_notificationNode) m_notificationNode->release();
     m_notificationNode = nullptr;
+    m_actionManager->removeAllActions();
+    AutoreleasePool::getInstance()->clear();
+    if (s_services) s_services->onRelease(*this);
+
+    // The engine's releases.
     if (m_openGLView) m_openGLView->release();
     m_openGLView = nullptr;
     delete m_eventAfterUpdate;
@@ -93,6 +99,7 @@ Director::~Director() {
     TextureCache::destroyInstance();
     // Nodes still alive hold references to these three and release them last.
     m_scheduler->unscheduleAll();
+    m_actionManager->removeAllActions();
     m_actionManager->release();
     m_eventDispatcher->release();
     m_scheduler->release();

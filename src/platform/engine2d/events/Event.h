@@ -37,18 +37,23 @@ public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
 
     EventTouch() : Event(Type::TOUCH) {}
+    ~EventTouch() override;
     EventCode getEventCode() const { return m_eventCode; }
     void setEventCode(EventCode code) { m_eventCode = code; }
-    // The touches are not retained: they belong to the view that reports them.
+    // The touches the view sets are not retained: they belong to the view that reports them.
+    // A new list lets go of the touches pushed before.
     const std::vector<Touch*>& getTouches() const { return m_touches; }
-    void setTouches(const std::vector<Touch*>& touches) { m_touches = touches; }
-    void pushTouch(Touch* touch) {
-        if (touch) m_touches.push_back(touch);
-    }
+    void setTouches(const std::vector<Touch*>& touches);
+    // Appends a touch and keeps it alive while it is listed (a script's touch would otherwise
+    // be gone with the next autorelease pool clear).
+    void pushTouch(Touch* touch);
 
 private:
+    void releasePushed();
+
     EventCode m_eventCode = EventCode::BEGAN;
     std::vector<Touch*> m_touches;
+    std::vector<Touch*> m_pushed;  // retained by pushTouch
 };
 
 // A key of a keyboard or of the device (back, menu, the directional pad), pressed or released.

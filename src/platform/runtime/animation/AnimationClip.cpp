@@ -129,6 +129,49 @@ void AnimationClip::AddEvent(const AnimationEvent& event) {
     m_Events.insert(it, copy);
 }
 
+namespace {
+
+std::vector<std::shared_ptr<AnimationClip>>& clipAssets() {
+    static std::vector<std::shared_ptr<AnimationClip>> list;
+    return list;
+}
+
+}  // namespace
+
+std::shared_ptr<AnimationClip> CreateAnimationClipAsset(const std::string& name) {
+    auto clip = std::make_shared<AnimationClip>(name);
+    clipAssets().push_back(clip);
+    return clip;
+}
+
+int ReleaseUnusedAnimationClips() {
+    std::vector<std::shared_ptr<AnimationClip>>& list = clipAssets();
+    // Out of the list first: a clip's destructor must not see the list half changed.
+    std::vector<std::shared_ptr<AnimationClip>> unused;
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->use_count() == 1) {
+            unused.push_back(std::move(*it));
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int count = static_cast<int>(unused.size());
+    unused.clear();
+    return count;
+}
+
+void AnimationClip::DestroyAsset() {
+    std::shared_ptr<AnimationClip> self = weak_from_this().lock();
+    if (!self) {
+        delete this;  // made with new and shared by nobody
+        return;
+    }
+    std::vector<std::shared_ptr<AnimationClip>>& list = clipAssets();
+    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    // `self` is the last hold when no animation plays the clip: it goes here.
+}
+
 std::shared_ptr<AnimationClip> AnimationClip::Clone(const std::string& name) const {
     auto clip = std::make_shared<AnimationClip>(name);
     clip->m_Curves = m_Curves;

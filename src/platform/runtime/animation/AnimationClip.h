@@ -5,7 +5,10 @@
 // "m_LocalRotation.x" (.y, .z, .w) and "m_LocalScale.x" (.y, .z), also accepted without the
 // "m_" and with a lower-case first letter ("localPosition.x"); any other attribute is a
 // float the target may know. The clip's range runs from its first to its last key.
-// Main thread only.
+//
+// Clips are shared by the animations that play them (std::shared_ptr). A clip the runtime
+// makes as an asset (CreateAnimationClipAsset: scripts' clips) is also held by the runtime's
+// asset list until it is destroyed or released unused. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +35,7 @@ struct AnimationClipCurve {
     int component = 0;
 };
 
-class AnimationClip : public Object {
+class AnimationClip : public Object, public std::enable_shared_from_this<AnimationClip> {
 public:
     AnimationClip() : Object(kClassAnimationClip) {}
     explicit AnimationClip(const std::string& name) : Object(kClassAnimationClip), m_Name(name) {}
@@ -64,6 +67,10 @@ public:
     // Moves on every change of the curves, so users know to look again.
     unsigned GetCurveVersion() const { return m_CurveVersion; }
 
+    // Lets go of the asset list's hold; animations playing the clip keep theirs. A clip that
+    // nothing shares is deleted.
+    void DestroyAsset() override;
+
     // A copy under another name.
     std::shared_ptr<AnimationClip> Clone(const std::string& name) const;
     // The frames first to last (at the frame rate) as a clip of their own starting at 0, with
@@ -79,5 +86,10 @@ private:
     WrapMode m_WrapMode = kWrapDefault;
     unsigned m_CurveVersion = 0;
 };
+
+// A new empty clip held by the runtime's asset list (the object creation scripts use).
+std::shared_ptr<AnimationClip> CreateAnimationClipAsset(const std::string& name = std::string());
+// Drops the asset list's hold on clips nothing else holds (they are deleted); the number let go.
+int ReleaseUnusedAnimationClips();
 
 }  // namespace rt

@@ -18,6 +18,8 @@ enum AnimationBlendMode : int { kBlendModeBlend = 0, kBlendModeAdditive = 1 };
 
 class AnimationState : public TrackedReferenceBase {
 public:
+    // The animation the state belongs to.
+    LegacyAnimation* GetOwner() const { return m_Owner; }
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
     AnimationClip* GetClip() const { return m_Clip.get(); }

@@ -64,6 +64,14 @@ void LegacyAnimation::AddClip(const std::shared_ptr<AnimationClip>& clip, const 
         if (e.clip == part) e.source = clip.get();
 }
 
+void LegacyAnimation::AddClipsOf(const LegacyAnimation& other) {
+    for (const ClipEntry& e : other.m_Clips) {
+        if (GetState(e.clip->GetName())) continue;
+        m_Clips.push_back(e);
+        AddState(e.clip->GetName(), e.clip);
+    }
+}
+
 void LegacyAnimation::RemoveClip(const AnimationClip* clip) {
     if (!clip) return;
     std::vector<const AnimationClip*> gone;
@@ -101,6 +109,22 @@ AnimationState* LegacyAnimation::GetState(const std::string& name) const {
     for (const auto& s : m_States)
         if (!s->m_Doomed && s->GetName() == name) return s.get();
     return nullptr;
+}
+
+AnimationState* LegacyAnimation::GetStateByClip(const AnimationClip* clip) const {
+    if (!clip) return nullptr;
+    for (const auto& s : m_States)
+        if (!s->m_QueuedClone && !s->m_Doomed && s->GetClip() == clip) return s.get();
+    for (const ClipEntry& e : m_Clips) {
+        if (e.source != clip) continue;
+        for (const auto& s : m_States)
+            if (!s->m_QueuedClone && !s->m_Doomed && s->GetClip() == e.clip.get()) return s.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AnimationClip> LegacyAnimation::GetClipAtIndex(int index) const {
+    return index >= 0 && index < GetClipCount() ? m_Clips[index].clip : nullptr;
 }
 
 AnimationState* LegacyAnimation::GetStateAtIndex(int index) const {

@@ -50,16 +50,25 @@ public:
     // The frames first to last of a clip as a clip of their own (AnimationClip::CopyFrames).
     void AddClip(const std::shared_ptr<AnimationClip>& clip, const std::string& name, int firstFrame, int lastFrame,
                  bool addLoopFrame);
+    // The clip list of another animation (the clips shared, with what each was copied from)
+    // added to this one, each with a new state; names this one has already are left out.
+    void AddClipsOf(const LegacyAnimation& other);
     // Removes every entry of the clip and the states playing it. Null does nothing.
     void RemoveClip(const AnimationClip* clip);
     void RemoveClip(const std::string& name);
     int GetClipCount() const { return static_cast<int>(m_Clips.size()); }
+    // The clip at an index of the clip list (as the animation plays it: a copy for a clip added
+    // under another name); null outside the list.
+    std::shared_ptr<AnimationClip> GetClipAtIndex(int index) const;
 
     // States are made with their clips; this only keeps the call the runtime has.
     void BuildAnimationStates() {}
     int GetStateCount() const { return static_cast<int>(m_States.size()); }
     AnimationState* GetState(const std::string& name) const;
     AnimationState* GetStateAtIndex(int index) const;
+    // The state that plays a clip (added as it is, or copied from it), queued copies aside;
+    // null for none.
+    AnimationState* GetStateByClip(const AnimationClip* clip) const;
     // The state's index in this animation, -1 when it is not one of its states.
     int IndexOfState(const AnimationState* state) const;
 

@@ -42,6 +42,9 @@ public:
     // A copy of an asset for cloning (scene objects are cloned by the scene); null for a
     // class that cannot be copied, which is the default.
     virtual Object* CloneAsset() const { return nullptr; }
+    // Destroys an asset on a request that allows it. A class whose objects are shared by
+    // their users lets go of the runtime's own hold instead (the users keep theirs).
+    virtual void DestroyAsset() { delete this; }
 
     // Reference id of the Lua proxy: 0 until the first push; written by the registry.
     int m_LuaRefId = 0;

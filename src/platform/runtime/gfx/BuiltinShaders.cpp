@@ -73,15 +73,19 @@ ShaderPropertyInfo Prop(const char* name, ShaderPropertyType type, Vector4f valu
 
 const uint32_t kAllChannels = kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0;
 
-void Add(const char* name, const std::string& fragment, std::vector<ShaderPropertyInfo> props, int queue = 3000,
-         uint32_t channels = kAllChannels) {
+Shader* Add(const char* name, const std::string& fragment, std::vector<ShaderPropertyInfo> props, int queue = 3000,
+            uint32_t channels = kAllChannels) {
     ShaderPass pass;
     pass.vertexSource = kVertex;
     pass.fragmentSource = fragment;
     pass.channels.m_Channels = channels;
     std::vector<ShaderPass> passes;
     passes.push_back(std::move(pass));
-    Shader::Register(std::make_unique<Shader>(name, std::move(passes), std::move(props), queue));
+    Shader* shader = Shader::Register(std::make_unique<Shader>(name, std::move(passes), std::move(props), queue));
+    // Queues from 2500 on draw after the opaque geometry, blended.
+    shader->SetTag("RenderType", queue >= 2500 ? "Transparent" : "Opaque");
+    if (queue >= 2500) shader->SetTag("Queue", "Transparent");
+    return shader;
 }
 
 }  // namespace
@@ -94,6 +98,8 @@ void RegisterBuiltinShaders() {
     };
 
     Add("Default", Fragment(kMainTex, kTextureBody, false), tex(), 2000);
+    // The copy of a full-screen blit: the source as it is.
+    Add("Hidden/BlitCopy", Fragment(kMainTex, "    vec4 c = texture2D(_MainTex, v_UV);\n", false), tex(), 2000);
     Add("Internal-GUITexture", Fragment(kMainTex, kTextureBody, false), tex());
     Shader::RegisterBuiltin("Internal-GUITexture.shader", "Internal-GUITexture");
 

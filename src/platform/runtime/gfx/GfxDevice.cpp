@@ -70,6 +70,13 @@ void GfxDevice::ResetCameraState(const RectInt& viewport) {
     SetProjectionMatrix(identity);
 }
 
+void GfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {
+    m_State.renderTarget = colour;
+    m_State.renderTargetWidth = colour.IsValid() ? width : 0;
+    m_State.renderTargetHeight = colour.IsValid() ? height : 0;
+    m_State.renderTargetDepthBits = colour.IsValid() ? depthBits : 0;
+}
+
 GfxDevice& GetGfxDevice() { return g_Installed ? *g_Installed : ProcessDevice(); }
 
 void SetGfxDevice(GfxDevice* device) {

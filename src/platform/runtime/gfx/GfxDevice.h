@@ -30,6 +30,8 @@ struct GfxDeviceState {
     bool scissorEnabled = false;
     RectInt scissor;
     bool overlayDrawing = false;
+    TextureID renderTarget;  // none: the device's own target
+    int renderTargetWidth = 0, renderTargetHeight = 0, renderTargetDepthBits = 0;
 };
 
 class GfxDevice {
@@ -91,6 +93,9 @@ public:
     virtual void DeleteTexture(TextureID id) = 0;
     // Whether textures of the format can be uploaded as they are.
     virtual bool IsFormatSupported(TextureFormat format) const = 0;
+    // The device's own handle of a texture (a GL texture name); devices without handles give
+    // the number itself.
+    virtual uintptr_t GetNativeTexturePtr(TextureID id) const { return id.m_ID; }
 
     // Makes `pass` of `shader` current with the material's values; false when the pass cannot
     // be used (no such pass, a program that does not build). Texture properties left unset
@@ -108,6 +113,15 @@ public:
     // Copies `width` x `height` RGBA8 pixels of the render target, bottom row first; false on
     // a device that has no pixels.
     virtual bool ReadPixels(int x, int y, int width, int height, void* rgba) = 0;
+
+    // Render targets. Draws, clears, viewports and read-backs go to the device's own target
+    // until a render texture's target is made current: `colour` is the texture number its
+    // colour (RGBA8) is sampled under afterwards; `depthBits` 0 gives it no depth buffer, 16
+    // a 16-bit one, 24 a 24-bit one with 8 bits of stencil. TextureID() goes back to the
+    // device's own target. A target lives until its texture number is deleted; asked again
+    // with another size or depth it is made anew.
+    virtual void SetRenderTarget(TextureID colour, int width, int height, int depthBits);
+    TextureID GetRenderTarget() const { return m_State.renderTarget; }
 
     // What each camera's render starts from: scissor off, stencil off, the camera's
     // viewport, identity world, view and projection matrices.

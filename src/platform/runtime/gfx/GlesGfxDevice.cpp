@@ -12,6 +12,7 @@
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/gfx/MaterialPropertyBlock.h"
 #include "platform/runtime/gfx/Shader.h"
+#include "platform/runtime/gfx/ShaderGlobals.h"
 #include "platform/runtime/gfx/ShaderProperty.h"
 
 namespace rt {
@@ -23,6 +24,13 @@ struct TextureEntry {
     int mipCount = 1;
     TextureFilterMode filter = TextureFilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Clamp;
+};
+
+// The framebuffer of a render texture; its colour is the texture entry of the same number.
+struct TargetEntry {
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    int width = 0, height = 0, depthBits = 0;
 };
 
 struct MeshEntry {
@@ -152,6 +160,9 @@ struct GlesGfxDevice::Impl {
     std::string extensions;
 
     std::unordered_map<uint32_t, TextureEntry> textures;
+    std::unordered_map<uint32_t, TargetEntry> targets;
+    GLuint currentFbo = 0;
+    int currentHeight = 0;
     std::unordered_map<uint32_t, MeshEntry> meshes;
     std::unordered_map<uint64_t, Program> programs;
     Program* current = nullptr;
@@ -159,6 +170,62 @@ struct GlesGfxDevice::Impl {
     const MaterialPropertyBlock* pendingBlock = nullptr;
 
     bool MakeCurrent() const { return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE; }
+
+    void DeleteTarget(uint32_t id) {
+        auto it = targets.find(id);
+        if (it == targets.end()) return;
+        if (currentFbo == it->second.fbo) {
+            currentFbo = fbo;
+            currentHeight = height;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        }
+        glDeleteFramebuffers(1, &it->second.fbo);
+        if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
+        targets.erase(it);
+    }
+
+    // The framebuffer of a render texture, made (or made again at another size) on demand;
+    // 0 when the context refuses it.
+    GLuint Target(TextureID id, int w, int h, int depthBits) {
+        auto it = targets.find(id.m_ID);
+        if (it != targets.end() && (it->second.width != w || it->second.height != h || it->second.depthBits != depthBits))
+            DeleteTarget(id.m_ID);
+        it = targets.find(id.m_ID);
+        if (it != targets.end()) return it->second.fbo;
+
+        TextureEntry& e = Entry(id);
+        glBindTexture(GL_TEXTURE_2D, e.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        e.format = kTexFormatRGBA32;
+        e.mipCount = 1;
+        ApplyParams(e);
+        TargetEntry t;
+        t.width = w;
+        t.height = h;
+        t.depthBits = depthBits;
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.name, 0);
+        if (depthBits > 0) {
+            glGenRenderbuffers(1, &t.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            const bool stencil = depthBits > 16;
+            glRenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+            if (stencil) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        }
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            LogMessage(kLogError, "GLES: render texture %u (%d x %d, depth %d) is incomplete (0x%x)", id.m_ID, w, h,
+                       depthBits, status);
+            glDeleteFramebuffers(1, &t.fbo);
+            if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+            return 0;
+        }
+        targets.emplace(id.m_ID, t);
+        return t.fbo;
+    }
 
     TextureEntry& Entry(TextureID id) {
         TextureEntry& e = textures[id.m_ID];
@@ -306,9 +373,10 @@ struct GlesGfxDevice::Impl {
         return it == textures.end() || it->second.format == kTexFormatNone ? white : it->second.name;
     }
 
-    // A uniform's value: the pending block, then the material, then the shader's default.
+    // A uniform's value: the pending block, then the material, then the global properties,
+    // then the shader's default.
     void SetUniform(const ProgramUniform& u) {
-        const MaterialPropertyBlock* sources[2] = {pendingBlock, &materialValues};
+        const MaterialPropertyBlock* sources[3] = {pendingBlock, &materialValues, &GetGlobalShaderProperties()};
         const ShaderPropertyInfo* info = current->shader->FindProperty(u.nameID);
         switch (u.kind) {
             case UniformKind::Sampler: {
@@ -429,6 +497,8 @@ std::unique_ptr<GlesGfxDevice> GlesGfxDevice::Create(int width, int height, std:
 
     glGenFramebuffers(1, &g.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    g.currentFbo = g.fbo;
+    g.currentHeight = height;
     glGenRenderbuffers(1, &g.colorRB);
     glBindRenderbuffer(GL_RENDERBUFFER, g.colorRB);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
@@ -467,6 +537,10 @@ GlesGfxDevice::~GlesGfxDevice() {
     Impl& g = *m_Impl;
     if (g.context == EGL_NO_CONTEXT) return;
     if (g.MakeCurrent()) {
+        for (auto& t : g.targets) {
+            glDeleteFramebuffers(1, &t.second.fbo);
+            if (t.second.depth) glDeleteRenderbuffers(1, &t.second.depth);
+        }
         for (auto& t : g.textures) glDeleteTextures(1, &t.second.name);
         for (auto& m : g.meshes) {
             glDeleteBuffers(1, &m.second.vbo);
@@ -559,7 +633,7 @@ void GlesGfxDevice::SetProjectionMatrix(const Matrix4x4f& m) { m_State.projectio
 void GlesGfxDevice::SetViewport(const RectInt& r) {
     m_State.viewport = r;
     // Told it is a device of kind 1 or 2, it measures viewports from the top as they do.
-    const int y = m_RendererKind == 1 || m_RendererKind == 2 ? m_Impl->height - r.y - r.height : r.y;
+    const int y = m_RendererKind == 1 || m_RendererKind == 2 ? m_Impl->currentHeight - r.y - r.height : r.y;
     glViewport(r.x, y, r.width < 0 ? 0 : r.width, r.height < 0 ? 0 : r.height);
 }
 
@@ -666,6 +740,7 @@ void GlesGfxDevice::SetTextureParams(TextureID id, TextureFilterMode filter, Tex
 }
 
 void GlesGfxDevice::DeleteTexture(TextureID id) {
+    m_Impl->DeleteTarget(id.m_ID);
     auto it = m_Impl->textures.find(id.m_ID);
     if (it == m_Impl->textures.end()) return;
     glDeleteTextures(1, &it->second.name);
@@ -745,9 +820,23 @@ void GlesGfxDevice::ReleaseMeshBuffers(uint32_t meshID) {
 
 bool GlesGfxDevice::ReadPixels(int x, int y, int width, int height, void* rgba) {
     if (!rgba || width < 1 || height < 1) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Impl->fbo);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
+}
+
+void GlesGfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {
+    Impl& g = *m_Impl;
+    GLuint target = colour.IsValid() && width > 0 && height > 0 ? g.Target(colour, width, height, depthBits) : 0;
+    if (!target) colour = TextureID();
+    GfxDevice::SetRenderTarget(colour, width, height, depthBits);
+    g.currentFbo = target ? target : g.fbo;
+    g.currentHeight = target ? height : g.height;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.currentFbo);
+}
+
+uintptr_t GlesGfxDevice::GetNativeTexturePtr(TextureID id) const {
+    auto it = m_Impl->textures.find(id.m_ID);
+    return it == m_Impl->textures.end() ? 0 : it->second.name;
 }
 
 }  // namespace rt

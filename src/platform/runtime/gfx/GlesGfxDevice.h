@@ -53,7 +53,12 @@ public:
     void DrawBuffers(const MeshBufferData& buffers, const DrawRange& range, const ChannelAssigns& channels,
                      uint32_t flagsWord) override;
     void ReleaseMeshBuffers(uint32_t meshID) override;
+    // Reads the current target.
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // Render textures are framebuffers whose colour is a texture; a target that cannot be
+    // made is logged and drawing goes to the device's own target.
+    void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;
+    uintptr_t GetNativeTexturePtr(TextureID id) const override;
 
     struct Impl;
 

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/core/Object.h"
 #include "platform/runtime/gfx/GfxDeviceTypes.h"
+#include "platform/runtime/math/AABB.h"
 #include "platform/runtime/math/Vector.h"
 
 namespace rt {
@@ -23,11 +24,6 @@ struct MeshVertex {
     Vector2f uv;
 };
 static_assert(sizeof(MeshVertex) == 24, "24-byte vertex records");
-
-struct AABB {
-    Vector3f center;
-    Vector3f extent;
-};
 
 struct SubMesh {
     int firstIndex = 0;

@@ -65,6 +65,7 @@ const char* GfxCallKindName(GfxCallKind kind) {
         case GfxCallKind::SetMaterialPropertyBlock: return "SetMaterialPropertyBlock";
         case GfxCallKind::DrawBuffers: return "DrawBuffers";
         case GfxCallKind::ReleaseMeshBuffers: return "ReleaseMeshBuffers";
+        case GfxCallKind::SetRenderTarget: return "SetRenderTarget";
     }
     return "?";
 }
@@ -123,6 +124,8 @@ std::string GfxCall::ToString() const {
         case GfxCallKind::DrawBuffers:
             return Format("%s sub=%d first=%d count=%d flags=%u", n, ints[0], ints[1], ints[2],
                           static_cast<unsigned>(ints[3]));
+        case GfxCallKind::SetRenderTarget:
+            return Format("%s id=%d %dx%d depth=%d", n, ints[0], ints[1], ints[2], ints[3]);
     }
     return n;
 }
@@ -327,6 +330,20 @@ void RecordingGfxDevice::ReleaseMeshBuffers(uint32_t meshID) {
 
 bool RecordingGfxDevice::ReadPixels(int x, int y, int width, int height, void* rgba) {
     return m_Inner ? m_Inner->ReadPixels(x, y, width, height, rgba) : false;
+}
+
+void RecordingGfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {
+    GfxCall& c = Add(GfxCallKind::SetRenderTarget);
+    c.ints[0] = static_cast<int>(colour.m_ID);
+    c.ints[1] = width;
+    c.ints[2] = height;
+    c.ints[3] = depthBits;
+    GfxDevice::SetRenderTarget(colour, width, height, depthBits);
+    if (m_Inner) m_Inner->SetRenderTarget(colour, width, height, depthBits);
+}
+
+uintptr_t RecordingGfxDevice::GetNativeTexturePtr(TextureID id) const {
+    return m_Inner ? m_Inner->GetNativeTexturePtr(id) : GfxDevice::GetNativeTexturePtr(id);
 }
 
 }  // namespace rt

@@ -30,6 +30,7 @@ enum class GfxCallKind : int {
     SetMaterialPropertyBlock,
     DrawBuffers,
     ReleaseMeshBuffers,
+    SetRenderTarget,
 };
 
 const char* GfxCallKindName(GfxCallKind kind);
@@ -90,6 +91,9 @@ public:
                      uint32_t flagsWord) override;
     void ReleaseMeshBuffers(uint32_t meshID) override;
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // ints: texture number, width, height, depth bits.
+    void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;
+    uintptr_t GetNativeTexturePtr(TextureID id) const override;
 
 private:
     GfxCall& Add(GfxCallKind kind);

@@ -1,7 +1,11 @@
 #include "platform/runtime/gfx/Shader.h"
 
+#include <climits>
 #include <map>
+#include <set>
 
+#include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/gfx/MaterialPropertyBlock.h"
 #include "platform/runtime/gfx/ShaderProperty.h"
 
 namespace rt {
@@ -34,6 +38,8 @@ Shader* Lookup(Registry& r, const std::string& name) {
 }
 
 uint32_t g_NextShaderID = 1;
+int g_GlobalMaximumLOD = INT_MAX;
+int g_WarmupCount = 0;
 
 }  // namespace
 
@@ -88,5 +94,29 @@ const ShaderPropertyInfo* Shader::FindProperty(int nameID) const {
         if (p.nameID == nameID) return &p;
     return nullptr;
 }
+
+std::string Shader::GetTag(const std::string& tag, bool searchFallbacks, const std::string& defaultValue) const {
+    std::set<const Shader*> seen;
+    for (const Shader* s = this; s && seen.insert(s).second;) {
+        auto it = s->m_Tags.find(tag);
+        if (it != s->m_Tags.end()) return it->second;
+        if (!searchFallbacks || s->m_Fallback.empty()) break;
+        s = Find(s->m_Fallback);
+    }
+    return defaultValue;
+}
+
+int Shader::GetGlobalMaximumLOD() { return g_GlobalMaximumLOD; }
+void Shader::SetGlobalMaximumLOD(int lod) { g_GlobalMaximumLOD = lod; }
+
+void Shader::WarmupAllShaders() {
+    ++g_WarmupCount;
+    const MaterialPropertyBlock none;
+    GfxDevice& device = GetGfxDevice();
+    for (auto& entry : FilledRegistry().byName)
+        for (int pass = 0; pass < entry.second->GetPassCount(); ++pass) device.SetShaderPass(*entry.second, pass, none);
+}
+
+int Shader::GetWarmupCount() { return g_WarmupCount; }
 
 }  // namespace rt

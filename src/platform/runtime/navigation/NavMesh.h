@@ -3,11 +3,13 @@
 // between points of the mesh. It answers the queries agents and scripts make: the nearest
 // point within a distance, a walkability ray along the surface, the polygon path between
 // two points and its corners (string pulling through the portals of the path). Built from
-// geometry by NavMeshBuilder. Main thread only.
+// geometry by NavMeshBuilder; a runtime object (class 194) that the scene's navigation-mesh
+// settings hold. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/core/Object.h"
 #include "platform/runtime/math/Vector.h"
 #include "platform/runtime/navigation/NavMeshPath.h"
 #include "platform/runtime/navigation/NavMeshTypes.h"
@@ -38,9 +40,9 @@ struct NavMeshLinkInfo {
     uint32_t userId = 0;
 };
 
-class NavMesh {
+class NavMesh : public Object {
 public:
-    ~NavMesh();
+    ~NavMesh() override;
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
@@ -80,7 +82,7 @@ public:
 
 private:
     friend class NavMeshBuilder;
-    NavMesh() = default;
+    NavMesh() : Object(kClassNavMesh) {}
 
     // The area bits a filter's mask stands for, and the library's filter for it.
     void MakeFilter(const NavMeshQueryFilter& filter, dtQueryFilter* out) const;

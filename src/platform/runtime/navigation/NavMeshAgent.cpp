@@ -1,14 +1,56 @@
 #include "platform/runtime/navigation/NavMeshAgent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime/navigation/NavMeshSettings.h"
+#include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/scene/Transform.h"
 
 namespace rt {
 
+namespace {
+
+// The live agents, in the order they were made: the pass's order.
+std::vector<NavMeshAgent*>& liveAgents() {
+    static std::vector<NavMeshAgent*> list;
+    return list;
+}
+
+}  // namespace
+
+NavMeshAgent::NavMeshAgent() : Behaviour(kClassNavMeshAgent) { liveAgents().push_back(this); }
+
+NavMeshAgent::~NavMeshAgent() {
+    std::vector<NavMeshAgent*>& list = liveAgents();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 const NavMesh* NavMeshAgent::Mesh() const {
     const NavMesh* scene = GetNavMeshSettings().GetNavMesh();
-    return scene && scene == m_Mesh ? scene : nullptr;
+    return scene && m_MeshInstanceID != 0 && scene->GetInstanceID() == m_MeshInstanceID ? scene : nullptr;
+}
+
+void NavMeshAgent::PlaceTransform() {
+    if (Transform* t = GetTransform()) t->SetPosition(m_Position + Vector3f(0, m_BaseOffset, 0));
+}
+
+void NavMeshAgent::SetBaseOffset(float offset) {
+    m_BaseOffset = offset;
+    if (Mesh()) PlaceTransform();
+}
+
+void NavMeshAgent::CopyPropertiesFrom(const Component& source) {
+    Behaviour::CopyPropertiesFrom(source);
+    const NavMeshAgent* from = dynamic_cast<const NavMeshAgent*>(&source);
+    if (!from) return;
+    m_Filter = from->m_Filter;
+    m_Speed = from->m_Speed;
+    m_StoppingDistance = from->m_StoppingDistance;
+    m_BaseOffset = from->m_BaseOffset;
+    m_Radius = from->m_Radius;
+    m_Height = from->m_Height;
+    m_ObstacleAvoidanceType = from->m_ObstacleAvoidanceType;
 }
 
 bool NavMeshAgent::IsOnNavMesh() const { return Mesh() != nullptr; }
@@ -22,9 +64,10 @@ bool NavMeshAgent::Warp(const Vector3f& position) {
     if (!mesh->SamplePosition(position, &hit, Magnitude(e), m_Filter)) return false;
     const Vector3f d = hit.position - position;
     if (std::fabs(d.x) > e.x || std::fabs(d.y) > e.y || std::fabs(d.z) > e.z) return false;
-    m_Mesh = mesh;
+    m_MeshInstanceID = mesh->GetInstanceID();
     m_Position = hit.position;
     ResetPath();
+    PlaceTransform();
     return true;
 }
 
@@ -64,6 +107,7 @@ void NavMeshAgent::Move(const Vector3f& offset) {
     const NavMesh* mesh = Mesh();
     if (!mesh) return;
     m_Position = mesh->MoveAlongSurface(m_Position, m_Position + offset, m_Filter);
+    PlaceTransform();
 }
 
 bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit* hit) const {
@@ -128,6 +172,24 @@ void NavMeshAgent::Update(float deltaTime) {
         if (mesh->SamplePosition(m_Position, &hit, Magnitude(mesh->GetQueryExtents()), m_Filter)) m_Position = hit.position;
     }
     m_Velocity = (m_Position - before) / deltaTime;
+    PlaceTransform();
+}
+
+void UpdateNavMeshAgents(float deltaTime) {
+    // By instance id: agents are components, which nothing here destroys, but keep the pass
+    // safe against a list that changes under it all the same.
+    std::vector<int> ids;
+    for (NavMeshAgent* a : liveAgents()) ids.push_back(a->GetInstanceID());
+    for (int id : ids) {
+        NavMeshAgent* a = dynamic_cast<NavMeshAgent*>(Object::IDToPointer(id));
+        if (!a || !a->GetEnabled()) continue;
+        const GameObject* go = a->GetGameObject();
+        if (!go || !go->IsActiveInHierarchy()) continue;
+        if (!a->Mesh()) {
+            if (!a->Warp(go->GetTransform().GetPosition() - Vector3f(0, a->m_BaseOffset, 0))) continue;
+        }
+        a->Update(deltaTime);
+    }
 }
 
 }  // namespace rt

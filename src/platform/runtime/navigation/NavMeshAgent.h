@@ -1,9 +1,14 @@
 #pragma once
-// An agent's core state on the scene's navigation mesh: where it stands, where it is going,
-// the corners of its path and how fast it walks them. Its owner steps it with the frame's
-// delta time and places itself at GetPosition() raised by the base offset. The agent walks
-// the corners at its speed without slowing for turns, crosses an off-mesh link in a straight
-// line at the same speed and keeps to the mesh between corners. Main thread only.
+// A navigation agent (component class 195) on the scene's navigation mesh: where it stands,
+// where it is going, the corners of its path and how fast it walks them. The agent walks the
+// corners at its speed without slowing for turns, crosses an off-mesh link in a straight
+// line at the same speed and keeps to the mesh between corners.
+//
+// On a game object, the agent places its object's transform at its position raised by the
+// base offset whenever it moves (warp, move, a step), and the player loop's navigation pass
+// (UpdateNavMeshAgents) steps every enabled agent on an object active in its hierarchy; an
+// agent of the pass that stands on no mesh first tries to join the scene's mesh where its
+// transform stands. An agent without an object is stepped by its owner. Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -11,11 +16,15 @@
 #include "platform/runtime/navigation/NavMesh.h"
 #include "platform/runtime/navigation/NavMeshPath.h"
 #include "platform/runtime/navigation/NavMeshTypes.h"
+#include "platform/runtime/scene/Behaviour.h"
 
 namespace rt {
 
-class NavMeshAgent {
+class NavMeshAgent : public Behaviour {
 public:
+    NavMeshAgent();
+    ~NavMeshAgent() override;
+
     // Puts the agent on the mesh at the point nearest `position`. False when the scene has no
     // mesh or no point of it lies within the query extents; the agent then stays as it was.
     bool Warp(const Vector3f& position);
@@ -53,7 +62,8 @@ public:
     float GetStoppingDistance() const { return m_StoppingDistance; }
     void SetStoppingDistance(float d) { m_StoppingDistance = d > 0.0f ? d : 0.0f; }
     float GetBaseOffset() const { return m_BaseOffset; }
-    void SetBaseOffset(float offset) { m_BaseOffset = offset; }
+    // Moves the object's transform with the new offset while the agent stands on the mesh.
+    void SetBaseOffset(float offset);
     float GetRadius() const { return m_Radius; }
     void SetRadius(float radius) { m_Radius = radius > 0.0f ? radius : 0.0f; }
     float GetHeight() const { return m_Height; }
@@ -64,12 +74,19 @@ public:
     const NavMeshQueryFilter& GetFilter() const { return m_Filter; }
     void SetAreaMask(int32_t mask) { m_Filter.areaMask = mask; }
 
+    // Sizes, speeds, offset, avoidance and filter; not where the agent stands or goes.
+    void CopyPropertiesFrom(const Component& source) override;
+
 private:
+    friend void UpdateNavMeshAgents(float deltaTime);
+
     // The scene's mesh when the agent stands on it; null otherwise (also after the scene's
     // mesh was replaced, until a warp puts the agent on the new one).
     const NavMesh* Mesh() const;
+    // The object's transform to the agent's position, raised by the base offset.
+    void PlaceTransform();
 
-    const NavMesh* m_Mesh = nullptr;
+    int m_MeshInstanceID = 0;  // by id: a new mesh at the address of a destroyed one is another
     Vector3f m_Position;
     Vector3f m_Destination;
     Vector3f m_Velocity;
@@ -88,5 +105,8 @@ private:
     float m_Height = 2.0f;
     int m_ObstacleAvoidanceType = 4;
 };
+
+// The navigation pass of one frame.
+void UpdateNavMeshAgents(float deltaTime);
 
 }  // namespace rt

@@ -1,13 +1,17 @@
 #pragma once
-// An obstacle's core state: a cylinder (centre, radius, height) standing where its owner
-// puts it, with the velocity agents steering around it would read. Sizes are not negative.
-// Main thread only.
+// A navigation obstacle (component class 208): a cylinder (centre, radius, height) standing
+// where its owner puts it, with the velocity agents steering around it would read. Sizes are
+// not negative. Main thread only.
 #include "platform/runtime/math/Vector.h"
+#include "platform/runtime/navigation/NavMeshTypes.h"
+#include "platform/runtime/scene/Behaviour.h"
 
 namespace rt {
 
-class NavMeshObstacle {
+class NavMeshObstacle : public Behaviour {
 public:
+    NavMeshObstacle() : Behaviour(kClassNavMeshObstacle) {}
+
     float GetRadius() const { return m_Radius; }
     void SetRadius(float radius) { m_Radius = radius > 0.0f ? radius : 0.0f; }
     float GetHeight() const { return m_Height; }
@@ -18,6 +22,15 @@ public:
     void SetPosition(const Vector3f& position) { m_Position = position; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
+
+    void CopyPropertiesFrom(const Component& source) override {
+        Behaviour::CopyPropertiesFrom(source);
+        if (const NavMeshObstacle* o = dynamic_cast<const NavMeshObstacle*>(&source)) {
+            m_Radius = o->m_Radius;
+            m_Height = o->m_Height;
+            m_Center = o->m_Center;
+        }
+    }
 
 private:
     float m_Radius = 0.5f;

@@ -7,6 +7,14 @@
 
 namespace rt {
 
+// Runtime class ids of the navigation classes.
+enum : int {
+    kClassOffMeshLink = 191,
+    kClassNavMesh = 194,
+    kClassNavMeshAgent = 195,
+    kClassNavMeshObstacle = 208,
+};
+
 // Area 0 is walkable ground, area 1 is not walkable (it never becomes a polygon); the
 // others are the game's own, each with a cost.
 enum : int { kNavMeshAreaCount = 32, kNavMeshWalkableArea = 0, kNavMeshNotWalkableArea = 1 };

@@ -1,5 +1,7 @@
 #include "platform/runtime/player/PlayerLoop.h"
 
+#include "platform/runtime/animation/Animation.h"
+#include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/player/TimeManager.h"
@@ -23,7 +25,10 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: GUI events");
     if (s_frameHook) s_frameHook();
     TracePlayerStep("runtime: behaviour Update");
+    // Agents walk towards the destinations the scripts' updates just gave them.
+    UpdateNavMeshAgents(GetTimeManager().GetDeltaTime());
     TracePlayerStep("runtime: animation");
+    UpdateSceneAnimations(GetTimeManager().GetDeltaTime());
     TracePlayerStep("runtime: behaviour LateUpdate");
     TracePlayerStep("runtime: render");
     RenderCameras();

@@ -1,7 +1,8 @@
 #pragma once
 // One frame of the player loop, as far as the stand-in plays it: the time moves on, the
 // fixed-timestep loop and the GUI-event pass, then the frame hook (the host's per-frame
-// message to the UI layer goes there), the behaviour updates and the animation, the cameras
+// message to the UI layer goes there), the behaviour updates, the navigation agents' walk
+// and the animation pass, the cameras
 // render, the objects whose delayed destruction is due go, and the touches age for the next
 // frame. The phases up to the render add their lines to the player trace. Tests and the
 // desktop player step the game with it. Main thread only.

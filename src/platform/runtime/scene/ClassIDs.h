@@ -15,6 +15,8 @@ enum SceneClassID {
     kClassRenderer = 25,
     kClassMeshFilter = 33,
     kClassAnimator = 95,
+    kClassLight = 108,
+    kClassSkinnedMeshRenderer = 137,
     kClassParticleSystem = 198,
 };
 

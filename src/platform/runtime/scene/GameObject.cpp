@@ -4,6 +4,8 @@
 
 #include "platform/runtime/core/ClassRegistry.h"
 #include "platform/runtime/core/LogFrontEnd.h"
+#include "platform/runtime/gfx/BuiltinMeshes.h"
+#include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/scene/ClassIDs.h"
 #include "platform/runtime/scene/MeshFilter.h"
 #include "platform/runtime/scene/Renderer.h"
@@ -94,8 +96,10 @@ GameObject* GameObject::CreatePrimitive(int type) {
         return nullptr;
     }
     GameObject* object = Create(kNames[type]);
-    object->AddComponent<MeshFilter>();
-    object->AddComponent<MeshRenderer>();
+    object->AddComponent<MeshFilter>()->SetSharedMesh(GetBuiltinPrimitiveMesh(type));
+    MeshRenderer* renderer = object->AddComponent<MeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(Material::GetDefaultMaterial(), 0);
     return object;
 }
 

@@ -35,8 +35,8 @@ public:
     // The objects active in their hierarchy with that tag, in the scene's order, appended.
     static void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out);
     // A new object of a primitive type: its name ("Sphere", "Capsule", "Cylinder", "Cube",
-    // "Plane", "Quad"), a Transform, a mesh filter and a mesh renderer. Null (logged) for
-    // another type.
+    // "Plane", "Quad"), a Transform, a mesh filter with the type's built-in mesh and a mesh
+    // renderer with the default material. Null (logged) for another type.
     static GameObject* CreatePrimitive(int type);
     // Destroys the object, its children's objects and all their components.
     static void Destroy(GameObject* object);

@@ -130,7 +130,7 @@ void DestroyObjectHighLevel(Object* object, bool allowDestroyingAssets) {
                    object->GetName().c_str(), ClassIDToString(object->GetClassID()).c_str());
         return;
     }
-    delete object;
+    object->DestroyAsset();
 }
 
 void DestroyObjectDelayed(Object* object, float seconds) {

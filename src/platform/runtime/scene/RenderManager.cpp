@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/gfx/Material.h"
+#include "platform/runtime/gfx/Mesh.h"
+#include "platform/runtime/gfx/RenderTexture.h"
+#include "platform/runtime/gfx/Shader.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "platform/runtime/scene/IntermediateRenderer.h"
+#include "platform/runtime/scene/Renderer.h"
 #include "platform/runtime/scene/TagManager.h"
 
 namespace rt {
@@ -37,6 +42,53 @@ bool intersectsFrustum(const AABB& box, const Vector4f planes[6]) {
         if (distance + radius < 0.0f) return false;
     }
     return true;
+}
+
+bool sees(const Camera& camera, const AABB& bounds, int layer, const Vector4f planes[6]) {
+    return intersectsFrustum(bounds, planes) && camera.IsWithinLayerCullDistance(layer, bounds.center);
+}
+
+int queueOf(const Renderer& r) {
+    const Material* m = r.GetMaterial(0);
+    return m ? m->GetActualRenderQueue() : 2000;
+}
+
+void drawSceneRenderer(const Camera& camera, Renderer& r) {
+    const Mesh* mesh = r.GetMesh();
+    GfxDevice& device = GetGfxDevice();
+    static const DeviceBlendState* const alphaBlend =
+        GfxDevice::CreateBlendState(GfxBlendDesc::Make(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha));
+    static const DeviceDepthState* const noDepthWrite = [] {
+        GfxDepthDesc d;
+        d.write = false;
+        return GfxDevice::CreateDepthState(d);
+    }();
+    const bool transparent = queueOf(r) >= 2500;
+    device.SetBlendState(transparent ? alphaBlend : nullptr, 0.0f);
+    device.SetDepthState(transparent ? noDepthWrite : nullptr);
+    device.SetRasterState(nullptr);
+    device.SetWorldMatrix(r.GetGameObject()->GetTransform().GetLocalToWorldMatrix());
+
+    Shader* replacement = camera.GetReplacementShader();
+    const std::string& tag = camera.GetReplacementTag();
+    const int subMeshes = mesh->GetSubMeshCount();
+    for (int slot = 0; slot < r.GetMaterialCount(); ++slot) {
+        Material* material = r.GetMaterial(slot);
+        if (!material) continue;
+        const int subMesh = slot < subMeshes ? slot : subMeshes - 1;
+        Shader* shader = material->GetShader();
+        if (replacement) {
+            if (!tag.empty() && material->GetTag(tag, false, "") != replacement->GetTag(tag, false, "")) continue;
+            shader = replacement;
+        }
+        if (!shader) continue;
+        for (int pass = 0; pass < shader->GetPassCount(); ++pass) {
+            const ShaderPass* p = shader->GetPass(pass);
+            if (!device.SetShaderPass(*shader, pass, material->GetValues())) continue;
+            if (r.HasPropertyBlock()) device.SetMaterialPropertyBlock(&r.GetPropertyBlock());
+            mesh->DrawSubMesh(subMesh, p->channels, 0);
+        }
+    }
 }
 
 // What each camera's render starts from: the device reset to the camera's pixel viewport,
@@ -87,7 +139,22 @@ void CullIntermediateRenderers(const Camera& camera, std::vector<IntermediateRen
     extractPlanes(camera.GetWorldToClipMatrix(), planes);
     for (IntermediateRenderer* r : all) {
         if (!(mask & (1u << r->GetLayer()))) continue;
-        if (intersectsFrustum(r->GetWorldBounds(), planes)) visible.push_back(r);
+        if (sees(camera, r->GetWorldBounds(), r->GetLayer(), planes)) visible.push_back(r);
+    }
+}
+
+void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible) {
+    visible.clear();
+    const unsigned mask = camera.GetCullingMask();
+    Vector4f planes[6];
+    extractPlanes(camera.GetWorldToClipMatrix(), planes);
+    for (GameObject* object : GameObject::GetAll()) {
+        if (!(mask & (1u << object->GetLayer())) || !object->IsActiveInHierarchy()) continue;
+        for (Component* c : object->GetComponents()) {
+            Renderer* r = dynamic_cast<Renderer*>(c);
+            if (!r || !r->GetEnabled() || !r->GetMesh()) continue;
+            if (sees(camera, r->GetWorldAABB(), object->GetLayer(), planes)) visible.push_back(r);
+        }
     }
 }
 
@@ -107,13 +174,24 @@ void RenderCameras() {
 
     s_lastRender.clear();
     std::vector<IntermediateRenderer*> visible;
+    std::vector<Renderer*> sceneVisible;
+    GfxDevice& device = GetGfxDevice();
     for (Camera* camera : cameras) {
+        Camera::SetCurrent(camera);
+        RenderTexture* target = camera->GetTargetTexture();
+        if (target || device.GetRenderTarget().IsValid()) RenderTexture::SetActive(target);
         beginCamera(*camera);
         if (s_cameraHook) s_cameraHook(*camera);
+        CullSceneRenderers(*camera, sceneVisible);
+        std::stable_sort(sceneVisible.begin(), sceneVisible.end(),
+                         [](const Renderer* a, const Renderer* b) { return queueOf(*a) < queueOf(*b); });
+        for (Renderer* r : sceneVisible) drawSceneRenderer(*camera, *r);
         CullIntermediateRenderers(*camera, visible);
         for (IntermediateRenderer* r : visible) r->Render(0, nullptr);
-        s_lastRender.push_back({camera, static_cast<int>(visible.size())});
+        s_lastRender.push_back({camera, static_cast<int>(visible.size()), static_cast<int>(sceneVisible.size())});
     }
+    if (device.GetRenderTarget().IsValid()) RenderTexture::SetActive(nullptr);
+    Camera::SetCurrent(nullptr);
     GetIntermediateRenderers().Clear();
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 // The runtime's render of a frame: every enabled camera on an active object, in ascending
-// depth (equal depths in creation order), sets the graphics device up (its pixel viewport,
-// the clear its flags ask for, its matrices), culls the scene's renderers and draws those it
-// sees; then the frame's intermediate renderers are deleted. A camera sees a renderer whose
-// layer bit is in its culling mask and whose world bounds meet its view frustum. What each
+// depth (equal depths in creation order), becomes the current camera, makes its target
+// current (its render texture, or the device's own target), sets the graphics device up (its
+// pixel viewport, the clear its flags ask for, its matrices), culls the scene's renderers and
+// draws those it sees: first the renderers of the scene's objects, then the intermediate
+// renderers; afterwards the frame's intermediate renderers are deleted. A camera sees a
+// renderer whose layer bit is in its culling mask, whose world bounds meet its view frustum
+// and whose bounds' centre lies within the camera's cull distance of that layer.
+//
+// A scene renderer draws each of its materials' passes over its sub-meshes (Renderer.h), in
+// ascending render queue of its first material; queues below 2500 draw opaque, the others
+// alpha-blended without writing depth, both culling back faces and testing depth. What each
 // camera drew is recorded for tests. Main thread only.
 #include <vector>
 
@@ -11,6 +18,7 @@ namespace rt {
 
 class Camera;
 class IntermediateRenderer;
+class Renderer;
 
 // Whether the scene carries occlusion data: cameras that use occlusion culling take the
 // occlusion path only then. The stand-in's scenes have none unless a test says so.
@@ -19,6 +27,9 @@ void SetSceneHasOcclusionData(bool has);
 
 // The renderers `camera` sees, in the order they were added.
 void CullIntermediateRenderers(const Camera& camera, std::vector<IntermediateRenderer*>& visible);
+// The enabled renderers with a mesh on objects active in their hierarchy that `camera` sees,
+// in scene order.
+void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible);
 
 // Runs at the start of each camera's render, after the device is set up; null removes it.
 typedef void (*CameraRenderHook)(Camera& camera);
@@ -28,7 +39,8 @@ void RenderCameras();
 
 struct CameraRenderRecord {
     Camera* camera;
-    int renderersDrawn;
+    int renderersDrawn;       // intermediate renderers
+    int sceneRenderersDrawn;  // renderers of the scene's objects
 };
 // The cameras of the last RenderCameras in render order (pointers for comparison only).
 const std::vector<CameraRenderRecord>& GetLastRenderRecord();

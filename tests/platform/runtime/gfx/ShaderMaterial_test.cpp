@@ -47,7 +47,7 @@ TEST(Material, StartsWithTheShadersDefaultsAndEnumeratesItsProperties) {
     EXPECT_FLOAT_EQ(m->GetFloat(PropertyToID("_AddPower")), 1.0f);
     ASSERT_EQ(m->GetTextureProperties().size(), 1u);
     EXPECT_EQ(m->GetTextureProperties()[0].nameID, PropertyToID("_MainTex"));
-    EXPECT_EQ(m->GetTextureProperties()[0].texture, nullptr);
+    EXPECT_EQ(m->GetTextureProperties()[0].textureInstanceID, 0);
     EXPECT_EQ(m->GetActualRenderQueue(), 3000);
     m->SetCustomRenderQueue(2100);
     EXPECT_EQ(m->GetActualRenderQueue(), 2100);

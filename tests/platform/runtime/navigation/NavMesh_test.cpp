@@ -1,12 +1,11 @@
 // Navigation meshes built from simple floors: sampling, rays, polygon paths and their
-// corners, checked against a search written here over the mesh's polygons (A* from polygon
-// to polygon, then a funnel pass through the portals), and agents walking the paths.
+// corners, checked against an independent search over the mesh's polygons (A* from polygon
+// to polygon, then a funnel pass through the portals: support/NavMeshOracle), and agents
+// walking the paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <queue>
 #include <random>
 #include <vector>
 
@@ -14,8 +13,10 @@
 #include "platform/runtime/navigation/NavMeshBuilder.h"
 #include "platform/runtime/navigation/NavMeshObstacle.h"
 #include "platform/runtime/navigation/NavMeshSettings.h"
+#include "support/NavMeshOracle.h"
 
 using namespace rt;
+using namespace zvtest;
 
 namespace {
 
@@ -57,237 +58,12 @@ std::unique_ptr<NavMesh> TwoPlatforms(bool linked, bool bidirectional) {
     return NavMeshBuilder::Build(src, Settings());
 }
 
-float Cross2(const Vector3f& a, const Vector3f& b, const Vector3f& c) {
-    // > 0 when c lies to the left of a -> b, in the ground plane (x, z).
-    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-}
-
-Vector3f Centroid(const NavMeshPolygonInfo& p) {
-    Vector3f c;
-    for (const Vector3f& v : p.vertices) c += v;
-    return c / static_cast<float>(p.vertices.size());
-}
-
-bool Contains(const NavMeshPolygonInfo& p, const Vector3f& q) {
-    const size_t n = p.vertices.size();
-    bool pos = false, neg = false;
-    for (size_t i = 0; i < n; ++i) {
-        const float c = Cross2(p.vertices[i], p.vertices[(i + 1) % n], q);
-        pos |= c > 1e-6f;
-        neg |= c < -1e-6f;
-    }
-    return !(pos && neg);
-}
-
-Vector3f ClosestOnSegment(const Vector3f& a, const Vector3f& b, const Vector3f& p) {
-    const Vector3f ab = b - a;
-    float t = Dot(p - a, ab) / std::max(Dot(ab, ab), 1e-12f);
-    t = std::min(1.0f, std::max(0.0f, t));
-    return a + ab * t;
-}
-
-// The nearest point of a flat, convex polygon.
-Vector3f ClosestOnPolygon(const NavMeshPolygonInfo& p, const Vector3f& q) {
-    const float y = Centroid(p).y;
-    if (Contains(p, q)) return {q.x, y, q.z};
-    Vector3f best;
-    float bestD = 1e30f;
-    const size_t n = p.vertices.size();
-    for (size_t i = 0; i < n; ++i) {
-        Vector3f c = ClosestOnSegment(p.vertices[i], p.vertices[(i + 1) % n], {q.x, y, q.z});
-        const float d = SqrMagnitude(c - q);
-        if (d < bestD) bestD = d, best = c;
-    }
-    return best;
-}
-
-struct Mesh {
-    std::vector<NavMeshPolygonInfo> polys;
-    std::vector<NavMeshLinkInfo> links;
-    explicit Mesh(const NavMesh& m) {
-        for (int i = 0; i < m.GetPolygonCount(); ++i) polys.push_back(m.GetPolygon(i));
-        for (int i = 0; i < m.GetLinkCount(); ++i) links.push_back(m.GetLink(i));
-    }
-    int PolygonAt(const Vector3f& q) const {
-        for (size_t i = 0; i < polys.size(); ++i)
-            if (Contains(polys[i], q)) return static_cast<int>(i);
-        return -1;
-    }
-};
-
-struct Corner {
-    Vector3f p;
-    bool offMesh;
-};
-
-// One step of the independent search: from a polygon to a neighbour through a portal, or
-// along a link.
-struct Step {
-    int to;
-    int link;  // -1 for a portal
-    Vector3f left, right;
-};
-
-std::vector<Step> Steps(const Mesh& m, int from) {
-    std::vector<Step> out;
-    const NavMeshPolygonInfo& p = m.polys[from];
-    const Vector3f c = Centroid(p);
-    const size_t n = p.vertices.size();
-    for (size_t k = 0; k < n; ++k) {
-        if (p.neighbours[k] < 0) continue;
-        Vector3f a = p.vertices[k], b = p.vertices[(k + 1) % n];
-        const Vector3f mid = (a + b) * 0.5f;
-        if (Cross2(c, mid, a) < 0) std::swap(a, b);  // a on the left, going out through the edge
-        out.push_back({p.neighbours[k], -1, a, b});
-    }
-    for (size_t l = 0; l < m.links.size(); ++l) {
-        const NavMeshLinkInfo& k = m.links[l];
-        if (k.startPolygon == from && k.endPolygon >= 0) out.push_back({k.endPolygon, int(l), k.start, k.end});
-        if (k.bidirectional && k.endPolygon == from && k.startPolygon >= 0)
-            out.push_back({k.startPolygon, int(l), k.end, k.start});
-    }
-    return out;
-}
-
-// Plain A* over polygons: a polygon is reached at the middle of the portal it is entered
-// by (the start at the source, across a link at its far end); the goal adds the last leg.
-std::vector<Step> AStar(const Mesh& m, int start, const Vector3f& startPos, int goal, const Vector3f& goalPos) {
-    const size_t n = m.polys.size();
-    std::vector<float> g(n, 1e30f);
-    std::vector<int> prev(n, -1);
-    std::vector<Step> via(n);
-    std::vector<Vector3f> at(n);
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    g[start] = 0;
-    at[start] = startPos;
-    open.push({Magnitude(goalPos - at[start]), start});
-    while (!open.empty()) {
-        const int cur = open.top().second;
-        open.pop();
-        if (cur == goal) break;
-        for (const Step& s : Steps(m, cur)) {
-            const Vector3f there = s.link >= 0 ? s.right : (s.left + s.right) * 0.5f;
-            float cost = s.link >= 0 ? Magnitude(s.left - at[cur]) + Magnitude(s.right - s.left)
-                                     : Magnitude(there - at[cur]);
-            if (s.to == goal) cost += Magnitude(goalPos - there);
-            if (g[cur] + cost < g[s.to]) {
-                g[s.to] = g[cur] + cost;
-                prev[s.to] = cur;
-                via[s.to] = s;
-                at[s.to] = there;
-                open.push({g[s.to] + Magnitude(goalPos - there), s.to});
-            }
-        }
-    }
-    std::vector<Step> path;
-    if (prev[goal] < 0 && goal != start) return path;
-    for (int p = goal; p != start; p = prev[p]) path.push_back(via[p]);
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
-// The funnel pass over one run of portals from `from` to `to`.
-void Funnel(const Vector3f& from, const Vector3f& to, std::vector<std::pair<Vector3f, Vector3f>> portals,
-            std::vector<Corner>& out) {
-    portals.push_back({to, to});
-    Vector3f apex = from, left = from, right = from;
-    size_t apexI = 0, leftI = 0, rightI = 0;
-    auto same = [](const Vector3f& a, const Vector3f& b) { return SqrMagnitude(a - b) < 1e-10f; };
-    // A turn at the point the last one was at is no new corner.
-    auto turn = [&](const Vector3f& p) {
-        if (out.empty() || !same(out.back().p, p)) out.push_back({p, false});
-    };
-    for (size_t i = 0; i < portals.size(); ++i) {
-        const Vector3f& L = portals[i].first;
-        const Vector3f& R = portals[i].second;
-        if (Cross2(apex, right, R) >= 0) {  // the right side closes in
-            if (same(apex, right) || Cross2(apex, left, R) < 0) {
-                right = R;
-                rightI = i;
-            } else {
-                turn(left);
-                apex = left;
-                apexI = leftI;
-                left = right = apex;
-                leftI = rightI = apexI;
-                i = apexI;
-                continue;
-            }
-        }
-        if (Cross2(apex, left, L) <= 0) {  // the left side closes in
-            if (same(apex, left) || Cross2(apex, right, L) > 0) {
-                left = L;
-                leftI = i;
-            } else {
-                turn(right);
-                apex = right;
-                apexI = rightI;
-                left = right = apex;
-                leftI = rightI = apexI;
-                i = apexI;
-                continue;
-            }
-        }
-    }
-}
-
-// Corners of the independent search: start, the funnel's turns, each link's two ends, end.
-bool IndependentCorners(const Mesh& m, const Vector3f& from, const Vector3f& to, std::vector<Corner>* out) {
-    const int a = m.PolygonAt(from), b = m.PolygonAt(to);
-    if (a < 0 || b < 0) return false;
-    const std::vector<Step> path = AStar(m, a, from, b, to);
-    if (path.empty() && a != b) return false;
-    out->clear();
-    // The funnel may end on the target itself; it is one corner.
-    auto append = [out](const Vector3f& p, bool offMesh) {
-        if (out->empty() || SqrMagnitude(out->back().p - p) > 1e-10f || offMesh) out->push_back({p, offMesh});
-    };
-    append(from, false);
-    Vector3f runStart = from;
-    std::vector<std::pair<Vector3f, Vector3f>> portals;
-    for (const Step& s : path) {
-        if (s.link < 0) {
-            portals.push_back({s.left, s.right});
-            continue;
-        }
-        Funnel(runStart, s.left, portals, *out);
-        if (!out->empty() && SqrMagnitude(out->back().p - s.left) < 1e-10f) out->pop_back();
-        append(s.left, true);
-        append(s.right, false);
-        runStart = s.right;
-        portals.clear();
-    }
-    Funnel(runStart, to, portals, *out);
-    append(to, false);
-    return true;
-}
-
-std::vector<Corner> Corners(const NavMesh& mesh, const NavMeshPath& path) {
-    std::vector<Vector3f> c(path.GetPolygonCount() + 2);
-    std::vector<uint8_t> f(c.size());
-    const int n = mesh.CalculatePathCorners(c.data(), f.data(), static_cast<int>(c.size()), path);
-    std::vector<Corner> out;
-    for (int i = 0; i < n; ++i) out.push_back({c[i], f[i] == kNavMeshCornerOffMeshLink});
-    return out;
-}
-
-void ExpectSameCorners(const std::vector<Corner>& got, const std::vector<Corner>& want, const char* what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].p.x, want[i].p.x, 1e-3f) << what << " corner " << i;
-        EXPECT_NEAR(got[i].p.z, want[i].p.z, 1e-3f) << what << " corner " << i;
-        EXPECT_NEAR(got[i].p.y, want[i].p.y, 0.11f) << what << " corner " << i;
-        EXPECT_EQ(got[i].offMesh, want[i].offMesh) << what << " corner " << i;
-    }
-}
-
 }  // namespace
 
 TEST(NavMesh, PolygonsLinkTheirNeighboursBothWays) {
     auto mesh = UFloor();
     ASSERT_NE(mesh, nullptr);
-    const Mesh m(*mesh);
+    const NavMeshOracle m(*mesh);
     ASSERT_GT(m.polys.size(), 2u);
     for (size_t i = 0; i < m.polys.size(); ++i) {
         const NavMeshPolygonInfo& p = m.polys[i];
@@ -318,7 +94,7 @@ TEST(NavMesh, PolygonsLinkTheirNeighboursBothWays) {
 TEST(NavMesh, SamplePositionFindsTheNearestPointWithinTheDistance) {
     auto mesh = UFloor();
     ASSERT_NE(mesh, nullptr);
-    const Mesh m(*mesh);
+    const NavMeshOracle m(*mesh);
     struct Case {
         Vector3f at;
         float maxDistance;
@@ -341,7 +117,7 @@ TEST(NavMesh, SamplePositionFindsTheNearestPointWithinTheDistance) {
         Vector3f want;
         float wantD = 1e30f;
         for (const NavMeshPolygonInfo& p : m.polys) {
-            const Vector3f q = ClosestOnPolygon(p, c.at);
+            const Vector3f q = NavClosestOnPolygon(p, c.at);
             if (Magnitude(q - c.at) < wantD) wantD = Magnitude(q - c.at), want = q;
         }
         EXPECT_NEAR(hit.position.x, want.x, 1e-3f);
@@ -367,7 +143,7 @@ class PathsMatchAnIndependentSearch : public ::testing::TestWithParam<int> {};
 TEST_P(PathsMatchAnIndependentSearch, OnTheFixture) {
     auto mesh = GetParam() == 0 ? UFloor() : Ring();
     ASSERT_NE(mesh, nullptr);
-    const Mesh m(*mesh);
+    const NavMeshOracle m(*mesh);
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> u(0.5f, 9.5f);
     NavMeshPath path;
@@ -379,9 +155,9 @@ TEST_P(PathsMatchAnIndependentSearch, OnTheFixture) {
         const int polygons = mesh->CalculatePolygonPath(a.position, b.position, NavMeshQueryFilter(), &path);
         ASSERT_GT(polygons, 0);
         EXPECT_EQ(path.GetStatus(), kPathComplete);
-        std::vector<Corner> want;
-        ASSERT_TRUE(IndependentCorners(m, a.position, b.position, &want));
-        const std::vector<Corner> got = Corners(*mesh, path);
+        std::vector<NavCorner> want;
+        ASSERT_TRUE(m.Corners(a.position, b.position, &want));
+        const std::vector<NavCorner> got = NavMeshCorners(*mesh, path);
         ExpectSameCorners(got, want, GetParam() == 0 ? "U floor" : "ring");
         // Every leg between corners runs over the mesh.
         for (size_t i = 1; i < got.size(); ++i)
@@ -411,7 +187,7 @@ TEST(NavMesh, TheCornerEnteringALinkIsFlagged) {
     EXPECT_EQ(link.userId, 77u);
     EXPECT_EQ(link.area, 2);
 
-    const Mesh m(*mesh);
+    const NavMeshOracle m(*mesh);
     NavMeshPath path;
     struct Leg {
         Vector3f from, to;
@@ -419,9 +195,9 @@ TEST(NavMesh, TheCornerEnteringALinkIsFlagged) {
     for (const Leg& leg : legs) {
         ASSERT_GT(mesh->CalculatePolygonPath(leg.from, leg.to, NavMeshQueryFilter(), &path), 0);
         EXPECT_EQ(path.GetStatus(), kPathComplete);
-        const std::vector<Corner> got = Corners(*mesh, path);
-        std::vector<Corner> want;
-        ASSERT_TRUE(IndependentCorners(m, path.GetSourcePosition(), path.GetTargetPosition(), &want));
+        const std::vector<NavCorner> got = NavMeshCorners(*mesh, path);
+        std::vector<NavCorner> want;
+        ASSERT_TRUE(m.Corners(path.GetSourcePosition(), path.GetTargetPosition(), &want));
         ExpectSameCorners(got, want, "link");
         // Exactly one corner enters the link, and the one after it is the far end.
         int flagged = 0;
@@ -435,7 +211,7 @@ TEST(NavMesh, TheCornerEnteringALinkIsFlagged) {
     }
     // The plain case, corner by corner.
     mesh->CalculatePolygonPath({1, 0, 2}, {9, 0, 2}, NavMeshQueryFilter(), &path);
-    const std::vector<Corner> got = Corners(*mesh, path);
+    const std::vector<NavCorner> got = NavMeshCorners(*mesh, path);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_NEAR(got[1].p.x, 3.5f, 1e-4f);
     EXPECT_NEAR(got[2].p.x, 6.5f, 1e-4f);
@@ -454,7 +230,7 @@ TEST(NavMesh, UnreachableTargetsGivePartialOrNoPaths) {
         EXPECT_GT(mesh->CalculatePolygonPath({9, 0, 2}, {1, 0, 2}, NavMeshQueryFilter(), &path), 0);
         EXPECT_EQ(path.GetStatus(), kPathPartial);
         EXPECT_NEAR(path.GetTargetPosition().x, 6 + kRadius, 0.11f);
-        const std::vector<Corner> c = Corners(*mesh, path);
+        const std::vector<NavCorner> c = NavMeshCorners(*mesh, path);
         ASSERT_FALSE(c.empty());
         EXPECT_GT(c.back().p.x, 6.0f);
         EXPECT_GT(mesh->CalculatePolygonPath({1, 0, 2}, {9, 0, 2}, NavMeshQueryFilter(), &path), 0);
@@ -468,7 +244,7 @@ TEST(NavMesh, UnreachableTargetsGivePartialOrNoPaths) {
     EXPECT_EQ(mesh->CalculatePolygonPath({1, 0, 2}, {30, 0, 30}, NavMeshQueryFilter(), &path), 0);
     EXPECT_EQ(path.GetPolygonCount(), 0);
     EXPECT_EQ(path.GetStatus(), kPathInvalid);
-    EXPECT_EQ(Corners(*mesh, path).size(), 0u);
+    EXPECT_EQ(NavMeshCorners(*mesh, path).size(), 0u);
     EXPECT_EQ(mesh->CalculatePolygonPath({1, 0, 2}, {2, 0, 2}, NavMeshQueryFilter(0), &path), 0);
 }
 
@@ -484,7 +260,7 @@ TEST(NavMesh, AreasAreFilteredByMaskAndWeighedByCost) {
     NavMeshPath path;
     auto furthestZ = [&] {
         float z = 0;
-        for (const Corner& c : Corners(*mesh, path)) z = std::max(z, c.p.z);
+        for (const NavCorner& c : NavMeshCorners(*mesh, path)) z = std::max(z, c.p.z);
         return z;
     };
     ASSERT_GT(mesh->CalculatePolygonPath({2, 0, 5}, {8, 0, 5}, NavMeshQueryFilter(), &path), 0);
@@ -509,7 +285,7 @@ TEST(NavMesh, AreasAreFilteredByMaskAndWeighedByCost) {
 TEST(NavMesh, RaysStopAtTheEdgeOfTheMesh) {
     auto mesh = UFloor();
     ASSERT_NE(mesh, nullptr);
-    const Mesh m(*mesh);
+    const NavMeshOracle m(*mesh);
     float edge = 0;
     for (const NavMeshPolygonInfo& p : m.polys)
         for (const Vector3f& v : p.vertices) edge = std::max(edge, v.x);

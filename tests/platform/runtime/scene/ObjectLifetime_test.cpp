@@ -38,7 +38,8 @@ TEST_F(ObjectLifetimeTest, TheRegistryKnowsClassesByNameIdAndBase) {
         {"Object", 0, false, false},      {"GameObject", 1, false, false}, {"Component", 2, true, false},
         {"Transform", 4, true, true},     {"Behaviour", 8, true, false},   {"Camera", 20, true, true},
         {"MeshRenderer", 23, true, true}, {"Renderer", 25, true, false},   {"MeshFilter", 33, true, true},
-        {"Material", 21, false, false},   {"Texture2D", 28, false, false},
+        {"Material", 21, false, false},   {"Texture2D", 28, false, true},  {"RenderTexture", 84, false, true},
+        {"Light", 108, true, true},       {"SkinnedMeshRenderer", 137, true, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

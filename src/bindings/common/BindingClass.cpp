@@ -1,0 +1,98 @@
+#include "bindings/common/BindingClass.h"
+
+#include <tolua++.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/engine2d/base/DebugLog.h"
+#include "script/registry/LuaTypeMaps.h"
+
+namespace zvb {
+
+namespace {
+
+struct InternedInfo {
+    std::string method, binding, type;
+    BindingInfo info;
+};
+
+// Registrations run on the main thread only; the infos outlive every Lua state (a closure of
+// a closed state may still point at one, harmlessly).
+std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*>& infoTable() {
+    static std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*> table;
+    return table;
+}
+
+void pushMember(lua_State* L, const Member& m, const char* prefix, const char* type) {
+    lua_pushstring(L, m.name);
+    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(m.name, m.bindingSuffix, prefix, type)));
+    lua_pushcclosure(L, m.fn, 1);
+    lua_rawset(L, -3);
+}
+
+}  // namespace
+
+const BindingInfo* internBinding(const char* method, const char* suffix, const char* prefix, const char* type) {
+    const std::string methodName = method ? method : "";
+    auto key = std::make_tuple(methodName, std::string(prefix ? prefix : "") + (suffix ? suffix : methodName),
+                               std::string(type ? type : ""));
+    auto& table = infoTable();
+    auto it = table.find(key);
+    if (it != table.end()) return &it->second->info;
+    static std::deque<InternedInfo> store;
+    store.emplace_back();
+    InternedInfo& entry = store.back();
+    entry.method = std::get<0>(key);
+    entry.binding = std::get<1>(key);
+    entry.type = std::get<2>(key);
+    entry.info = BindingInfo{entry.method.c_str(), entry.binding.c_str(), entry.type.c_str()};
+    table.emplace(key, &entry);
+    return &entry.info;
+}
+
+void recordLuaType(const char* nativeTypeName, const char* luaType) {
+    if (!g_luaType || !nativeTypeName || !luaType) return;
+    (*g_luaType)[getLuaTypeKey(nativeTypeName)] = luaType;
+}
+
+void registerClass(lua_State* L, const ClassSpec& spec, std::initializer_list<Member> members) {
+    if (spec.base && *spec.base) tolua_usertype(L, spec.base);
+    tolua_usertype(L, spec.type);
+    tolua_cclass(L, spec.name, spec.type, spec.base ? spec.base : "", spec.collector);
+    tolua_beginmodule(L, spec.name);
+    for (const Member& m : members) pushMember(L, m, spec.prefix, spec.type);
+    tolua_endmodule(L);
+    if (spec.nativeType) recordLuaType(spec.nativeType, spec.type);
+}
+
+bool addMembers(lua_State* L, const char* type, const char* prefix, std::initializer_list<Member> members) {
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        e2d::log("[LUA ERROR] no Lua class %s to add members to", type);
+        return false;
+    }
+    for (const Member& m : members) pushMember(L, m, prefix, type);
+    lua_pop(L, 1);
+    return true;
+}
+
+bool addConstants(lua_State* L, const char* type, std::initializer_list<Constant> constants) {
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    for (const Constant& c : constants) {
+        lua_pushstring(L, c.name);
+        lua_pushnumber(L, c.value);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
+}  // namespace zvb

@@ -1,0 +1,30 @@
+#include "bindings/common/BindingErrors.h"
+
+#include "bindings/tbx/TbxBinding.h"
+#include "platform/engine2d/base/DebugLog.h"
+
+namespace zvb {
+
+int bindingFerror(lua_State* L, const char* name) { tbx_ferror(L, name); }
+
+int bindingTypeError(lua_State* L, const char* name, tolua_Error* err) {
+    // tolua_error keeps a pointer to the text while it formats: the pushed copy stays on the
+    // stack until the error unwinds it.
+    const char* text = lua_pushfstring(L, "#ferror in function '%s'.", name);
+    tolua_error(L, text, err);
+    return 0;
+}
+
+int bindingInvalidCobj(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidCobj); }
+
+int bindingRaise(lua_State* L, const char* text) { return luaL_error(L, "%s", text); }
+
+void logWrongArgs(const char* method, int argc, int expected) {
+    e2d::log("%s has wrong number of arguments: %d, was expecting %d \n", method, argc, expected);
+}
+
+void logWrongArgsClass(const char* method, int argc, int expected) {
+    e2d::log("%s has wrong number of arguments: %d, was expecting %d\n ", method, argc, expected);
+}
+
+}  // namespace zvb

@@ -1,0 +1,416 @@
+#pragma once
+// The generated bindings of the 2D side, as templates over the native member they call. The
+// argument conversions and result pushes come from the member's signature; the convention
+// is the generated one:
+//   methods          1. argument 1 must be a userdata of the class (nil passes), else
+//                       "ferror in function '<binding>'."
+//                    2. a null native object raises "invalid 'cobj' in function '<binding>'"
+//                    3. a different number of further arguments writes the wrong-number line
+//                       (method form) and raises the "ferror" error
+//                    4. an argument that does not convert returns nothing and calls nothing
+//                       (the conversion writes its own report)
+//   class functions  argument 1 must be the class table; the wrong-number line is the class
+//                    form; otherwise the same
+// method<F> takes a member function, or a free function whose first parameter is the object;
+// classFn<F> a static or free function. The *ByArity forms pick, by the number of arguments,
+// the first function that takes that many, and name `Expected` in the wrong-number line when
+// none does.
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "bindings/common/BindingClass.h"
+#include "bindings/common/BindingErrors.h"
+#include "bindings/common/BindingPush.h"
+#include "bindings/common/LuaTypes.h"
+#include "platform/engine2d/base/Ref.h"
+#include "platform/engine2d/base/Types.h"
+#include "platform/engine2d/script/LuaBasicConversions.h"
+#include "platform/runtime/math/Vector.h"
+
+namespace e2d {
+class Node;
+}
+
+namespace zvb {
+
+// ---- arguments ------------------------------------------------------------------------
+
+template <class T, class Enable = void>
+struct Arg;
+
+#define ZVB_ARG(Type, conv)                                                        \
+    template <>                                                                    \
+    struct Arg<Type> {                                                             \
+        using Storage = Type;                                                      \
+        static bool get(lua_State* L, int lo, Storage* out, const char* fn) {      \
+            return conv(L, lo, out, fn);                                           \
+        }                                                                          \
+    }
+
+ZVB_ARG(int, luaval_to_int32);
+ZVB_ARG(uint32_t, luaval_to_uint32);
+ZVB_ARG(uint16_t, luaval_to_uint16);
+ZVB_ARG(float, luaval_to_float);
+ZVB_ARG(double, luaval_to_number);
+ZVB_ARG(bool, luaval_to_boolean_or_nil);  // the 2D side reads nil as false
+ZVB_ARG(std::string, luaval_to_std_string);
+ZVB_ARG(e2d::Vec2, luaval_to_vec2);
+ZVB_ARG(e2d::Vec3, luaval_to_vec3);
+ZVB_ARG(e2d::Size, luaval_to_size);
+ZVB_ARG(e2d::Rect, luaval_to_rect);
+ZVB_ARG(e2d::Color3B, luaval_to_color3b);
+ZVB_ARG(e2d::Color4B, luaval_to_color4b);
+ZVB_ARG(e2d::Color4F, luaval_to_color4f);
+ZVB_ARG(e2d::Mat4, luaval_to_mat4);
+#undef ZVB_ARG
+
+// A byte argument keeps the low 8 bits of the number.
+template <>
+struct Arg<uint8_t> {
+    using Storage = uint8_t;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        uint32_t v = 0;
+        if (!luaval_to_uint32(L, lo, &v, fn)) return false;
+        *out = static_cast<uint8_t>(v & 0xFFu);
+        return true;
+    }
+};
+
+template <>
+struct Arg<const char*> {
+    using Storage = const char*;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        return luaval_to_text(L, lo, out, fn);
+    }
+};
+
+template <>
+struct Arg<rt::Vector3f> {
+    using Storage = rt::Vector3f;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        e2d::Vec3 v;
+        if (!luaval_to_vec3(L, lo, &v, fn)) return false;
+        *out = rt::Vector3f(v.x, v.y, v.z);
+        return true;
+    }
+};
+
+template <class E>
+struct Arg<E, std::enable_if_t<std::is_enum<E>::value>> {
+    using Storage = E;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        int v = 0;
+        if (!luaval_to_int32(L, lo, &v, fn)) return false;
+        *out = static_cast<E>(v);
+        return true;
+    }
+};
+
+// An object of a bound class; nil does not convert (natives are not handed null objects).
+template <class T>
+struct Arg<T*, std::enable_if_t<HasLuaType<T>::value>> {
+    using Storage = T*;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        tolua_Error err;
+        if (lua_isnil(L, lo) || !tolua_isusertype(L, lo, LuaType<T>::name, 0, &err)) {
+            luaval_to_native_err(L, LuaType<T>::name, lo, fn);
+            return false;
+        }
+        void* p = tolua_tousertype(L, lo, nullptr);
+        if (!p) return false;  // a proxy whose object is gone
+        *out = toSelf<T>(p);
+        return true;
+    }
+};
+
+template <class T>
+struct Arg<const T*, std::enable_if_t<HasLuaType<T>::value>> {
+    using Storage = const T*;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        T* p = nullptr;
+        if (!Arg<T*>::get(L, lo, &p, fn)) return false;
+        *out = p;
+        return true;
+    }
+};
+
+// ---- results ---------------------------------------------------------------------------
+
+template <class T, class Enable = void>
+struct Push;
+
+template <>
+struct Push<bool> {
+    static void push(lua_State* L, bool v) { lua_pushboolean(L, v ? 1 : 0); }
+};
+template <class N>
+struct Push<N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, bool>::value>> {
+    static void push(lua_State* L, N v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+template <class E>
+struct Push<E, std::enable_if_t<std::is_enum<E>::value>> {
+    static void push(lua_State* L, E v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<int64_t>(v))); }
+};
+template <>
+struct Push<std::string> {
+    static void push(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
+};
+template <>
+struct Push<const char*> {
+    static void push(lua_State* L, const char* s) { lua_pushstring(L, s ? s : ""); }
+};
+#define ZVB_PUSH(Type, conv)                                                 \
+    template <>                                                              \
+    struct Push<Type> {                                                      \
+        static void push(lua_State* L, const Type& v) { conv(L, v); }        \
+    }
+ZVB_PUSH(e2d::Vec2, vec2_to_luaval);
+ZVB_PUSH(e2d::Vec3, vec3_to_luaval);
+ZVB_PUSH(e2d::Size, size_to_luaval);
+ZVB_PUSH(e2d::Rect, rect_to_luaval);
+ZVB_PUSH(e2d::Color3B, color3b_to_luaval);
+ZVB_PUSH(e2d::Color4B, color4b_to_luaval);
+ZVB_PUSH(e2d::Color4F, color4f_to_luaval);
+ZVB_PUSH(e2d::Mat4, mat4_to_luaval);
+#undef ZVB_PUSH
+template <>
+struct Push<rt::Vector3f> {
+    static void push(lua_State* L, const rt::Vector3f& v) { vec3_to_luaval(L, e2d::Vec3(v.x, v.y, v.z)); }
+};
+
+// A plain node goes by its UI kind; other reference-counted objects by their class's entry;
+// other objects as plain userdata.
+template <class T>
+struct Push<T*, std::enable_if_t<HasLuaType<T>::value>> {
+    static void push(lua_State* L, T* p) {
+        if constexpr (std::is_same<T, e2d::Node>::value) {
+            pushNodeByGUIType(L, p);
+        } else if constexpr (std::is_base_of<e2d::Ref, T>::value) {
+            pushRefObject(L, p, LuaType<T>::name);
+        } else {
+            pushPlainObject(L, p, LuaType<T>::name);
+        }
+    }
+};
+template <class T>
+struct Push<const T*, std::enable_if_t<HasLuaType<T>::value>> {
+    static void push(lua_State* L, const T* p) { Push<T*>::push(L, const_cast<T*>(p)); }
+};
+template <>
+struct Push<std::vector<e2d::Node*>> {
+    static void push(lua_State* L, const std::vector<e2d::Node*>& nodes) { pushNodeTable(L, nodes); }
+};
+
+// ---- signatures ------------------------------------------------------------------------
+
+template <class F>
+struct MethodTraits;
+template <class C, class R, class... A>
+struct MethodTraits<R (C::*)(A...)> {
+    using Self = C;
+    using Ret = R;
+    using Args = std::tuple<std::decay_t<A>...>;
+    static constexpr int arity = sizeof...(A);
+};
+template <class C, class R, class... A>
+struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct MethodTraits<R (*)(C*, A...)> {
+    using Self = C;
+    using Ret = R;
+    using Args = std::tuple<std::decay_t<A>...>;
+    static constexpr int arity = sizeof...(A);
+};
+
+template <class F>
+struct FunctionTraits;
+template <class R, class... A>
+struct FunctionTraits<R (*)(A...)> {
+    using Ret = R;
+    using Args = std::tuple<std::decay_t<A>...>;
+    static constexpr int arity = sizeof...(A);
+};
+
+namespace detail {
+
+template <class Tuple>
+struct Storages;
+template <class... A>
+struct Storages<std::tuple<A...>> {
+    using type = std::tuple<typename Arg<A>::Storage...>;
+};
+
+template <class Tuple, std::size_t... I>
+bool convertArgs(lua_State* L, int first, Tuple& args, const char* fn, std::index_sequence<I...>) {
+    (void)L;
+    (void)first;
+    (void)fn;
+    bool ok = true;
+    // In order, stopping at the first failure, as the generated code does.
+    ((ok = ok && Arg<std::tuple_element_t<I, Tuple>>::get(L, first + static_cast<int>(I), &std::get<I>(args), fn)),
+     ...);
+    return ok;
+}
+
+template <class R>
+int pushResult(lua_State* L, R&& r) {
+    Push<std::decay_t<R>>::push(L, std::forward<R>(r));
+    return 1;
+}
+
+template <auto F, class Self, class Tuple, std::size_t... I>
+decltype(auto) invokeMethod(Self* self, Tuple& args, std::index_sequence<I...>) {
+    if constexpr (std::is_member_function_pointer<decltype(F)>::value) {
+        return (self->*F)(std::get<I>(args)...);
+    } else {
+        return F(self, std::get<I>(args)...);
+    }
+}
+
+// Converts the arguments from index 2 and calls; the number of results pushed.
+template <auto F>
+int callMethod(lua_State* L, typename MethodTraits<decltype(F)>::Self* self, const BindingInfo* info) {
+    using Tr = MethodTraits<decltype(F)>;
+    typename Storages<typename Tr::Args>::type args;
+    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
+    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
+    if constexpr (std::is_void<typename Tr::Ret>::value) {
+        invokeMethod<F>(self, args, seq);
+        return 0;
+    } else {
+        return pushResult(L, invokeMethod<F>(self, args, seq));
+    }
+}
+
+template <auto F, class Tuple, std::size_t... I>
+decltype(auto) invokeFunction(Tuple& args, std::index_sequence<I...>) {
+    return F(std::get<I>(args)...);
+}
+
+template <auto F>
+int callFunction(lua_State* L, const BindingInfo* info) {
+    using Tr = FunctionTraits<decltype(F)>;
+    typename Storages<typename Tr::Args>::type args;
+    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
+    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
+    if constexpr (std::is_void<typename Tr::Ret>::value) {
+        invokeFunction<F>(args, seq);
+        return 0;
+    } else {
+        return pushResult(L, invokeFunction<F>(args, seq));
+    }
+}
+
+// Steps 1 and 2 of the method convention: the object, or a raised error.
+template <class Self>
+Self* checkSelf(lua_State* L, const BindingInfo* info) {
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, info->type, 0, &err)) bindingFerror(L, info->binding);
+    void* p = tolua_tousertype(L, 1, nullptr);
+    if (!p) bindingInvalidCobj(L, info->binding);
+    return toSelf<Self>(p);
+}
+
+inline void checkClass(lua_State* L, const BindingInfo* info) {
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, info->type, 0, &err)) bindingFerror(L, info->binding);
+}
+
+}  // namespace detail
+
+// LoggedCount, when given, is the count the wrong-number line names instead of the real one.
+template <auto F, int LoggedCount = -1>
+int method(lua_State* L) {
+    using Tr = MethodTraits<decltype(F)>;
+    const BindingInfo* info = currentBinding(L);
+    auto* self = detail::checkSelf<typename Tr::Self>(L, info);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != Tr::arity) {
+        logWrongArgs(info->method, argc, LoggedCount < 0 ? Tr::arity : LoggedCount);
+        return bindingFerror(L, info->binding);
+    }
+    return detail::callMethod<F>(L, self, info);
+}
+
+template <int Expected, auto F0, auto... Fs>
+int methodByArity(lua_State* L) {
+    using Self = typename MethodTraits<decltype(F0)>::Self;
+    const BindingInfo* info = currentBinding(L);
+    Self* self = detail::checkSelf<Self>(L, info);
+    const int argc = lua_gettop(L) - 1;
+    int results = -1;
+    auto tryOne = [&](auto tag) {
+        constexpr auto F = decltype(tag)::value;
+        if (results < 0 && MethodTraits<std::decay_t<decltype(F)>>::arity == argc)
+            results = detail::callMethod<F>(L, self, info);
+    };
+    tryOne(std::integral_constant<decltype(F0), F0>{});
+    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
+    if (results >= 0) return results;
+    logWrongArgs(info->method, argc, Expected);
+    return bindingFerror(L, info->binding);
+}
+
+template <auto F>
+int classFn(lua_State* L) {
+    using Tr = FunctionTraits<decltype(F)>;
+    const BindingInfo* info = currentBinding(L);
+    detail::checkClass(L, info);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != Tr::arity) {
+        logWrongArgsClass(info->method, argc, Tr::arity);
+        return bindingFerror(L, info->binding);
+    }
+    return detail::callFunction<F>(L, info);
+}
+
+template <int Expected, auto F0, auto... Fs>
+int classFnByArity(lua_State* L) {
+    const BindingInfo* info = currentBinding(L);
+    detail::checkClass(L, info);
+    const int argc = lua_gettop(L) - 1;
+    int results = -1;
+    auto tryOne = [&](auto tag) {
+        constexpr auto F = decltype(tag)::value;
+        if (results < 0 && FunctionTraits<std::decay_t<decltype(F)>>::arity == argc)
+            results = detail::callFunction<F>(L, info);
+    };
+    tryOne(std::integral_constant<decltype(F0), F0>{});
+    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
+    if (results >= 0) return results;
+    logWrongArgsClass(info->method, argc, Expected);
+    return bindingFerror(L, info->binding);
+}
+
+// "new": the object from `make`, pushed; no arguments. A reference-counted object comes
+// from `make` already in the autorelease pool. The wrong-number line names the class; the
+// error names the constructor binding.
+template <class T, T* (*Make)()>
+int constructor(lua_State* L) {
+    const BindingInfo* info = currentBinding(L);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) {
+        logWrongArgs(info->type, argc, 0);
+        return bindingFerror(L, info->binding);
+    }
+    Push<T*>::push(L, Make());
+    return 1;
+}
+
+// A new object handed to the autorelease pool, for constructors.
+template <class T>
+T* newAutoreleased() {
+    T* object = new T();
+    object->autorelease();
+    return object;
+}
+
+}  // namespace zvb
