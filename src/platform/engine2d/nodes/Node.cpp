@@ -60,13 +60,11 @@ Rect unionOf(const Rect& a, const Rect& b) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-// Nodes live wherever the heap put them: fetch the first two lines (what its visit reads, and
-// the model-view transform it writes) of the sibling two after `child` while `child` is
-// visited. A leaf's visit is shorter than a fetch from memory: the next sibling's would
-// arrive late.
-inline void prefetchAhead(Node* const* child, Node* const* end) {
-    if (end - child <= 2) return;
-    const char* p = reinterpret_cast<const char*>(child[2]);
+// Nodes live wherever the heap put them: fetch the next sibling's first two lines (what its
+// visit reads, and the model-view transform it writes) while this one is visited.
+inline void prefetchNext(Node* const* next, Node* const* end) {
+    if (next == end) return;
+    const char* p = reinterpret_cast<const char*>(*next);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
 }
@@ -541,12 +539,12 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     Node* const* child = m_children.data();
     Node* const* const end = child + m_children.size();
     for (; child != end && (*child)->m_localZOrder < 0; ++child) {
-        prefetchAhead(child, end);
+        prefetchNext(child + 1, end);
         (*child)->visit(renderer, m_modelViewTransform, flags);
     }
     draw(renderer, m_modelViewTransform, flags);
     for (; child != end; ++child) {
-        prefetchAhead(child, end);
+        prefetchNext(child + 1, end);
         (*child)->visit(renderer, m_modelViewTransform, flags);
     }
 }
@@ -603,12 +601,12 @@ void Node::visitChildren(Renderer* renderer, uint32_t flags) {
         Node* const* child = m_children.data();
         Node* const* const end = child + m_children.size();
         for (; child != end && (*child)->m_localZOrder < 0; ++child) {
-            prefetchAhead(child, end);
+            prefetchNext(child + 1, end);
             (*child)->visit(renderer, m_modelViewTransform, flags);
         }
         draw(renderer, m_modelViewTransform, flags);
         for (; child != end; ++child) {
-            prefetchAhead(child, end);
+            prefetchNext(child + 1, end);
             (*child)->visit(renderer, m_modelViewTransform, flags);
         }
     }
