@@ -38,15 +38,17 @@ struct UIStencilPayload {
     int32_t reference;
 };
 
+union UIInstructionPayload {
+    float matrix[16];  // column-major; for a draw the model transform
+    UIRectPayload rect;
+    UIStencilPayload stencil;
+    int32_t groupId;
+};
+
 struct UIInstruction {
     int32_t kind;
     int32_t sortKey;
-    union {
-        float matrix[16];  // column-major; for a draw the model transform
-        UIRectPayload rect;
-        UIStencilPayload stencil;
-        int32_t groupId;
-    } payload;
+    UIInstructionPayload payload;
     rt::Material* material;                 // draws only
     rt::MaterialPropertyBlock* propertyBlock;  // draws only, optional, owned by the caller
     rt::Texture* texture;
@@ -58,4 +60,4 @@ struct UIInstruction {
     int32_t drawFlags;
     uint8_t isState;  // 0 for draws, 1 for matrix, scissor, viewport and stencil changes
 };
-static_assert(sizeof(UIInstruction::payload) == 64, "64-byte payload");
+static_assert(sizeof(UIInstructionPayload) == 64, "64-byte payload");

@@ -25,32 +25,28 @@ int AlphaTexID() {
 
 // What a draw without a block of its own is drawn with: its textures as "_MainTex" and
 // "_AlphaTex" (nothing without a texture).
-void FillTextureBlock(rt::MaterialPropertyBlock& block, const UIInstruction& draw) {
+void FillTextureBlock(rt::MaterialPropertyBlock& block, const rt::Texture* texture, const rt::Texture* alphaTexture) {
     block.Clear();
-    if (!draw.texture) return;
-    block.AddTexture(MainTexID(), draw.texture->GetDimension(), draw.texture->GetTextureID());
-    if (draw.alphaTexture)
-        block.AddTexture(AlphaTexID(), draw.alphaTexture->GetDimension(), draw.alphaTexture->GetTextureID());
+    if (!texture) return;
+    block.AddTexture(MainTexID(), texture->GetDimension(), texture->GetTextureID());
+    if (alphaTexture) block.AddTexture(AlphaTexID(), alphaTexture->GetDimension(), alphaTexture->GetTextureID());
 }
 
 // Two draws with the same textures are drawn with the same values when their blocks are the
 // same object or hold the same content; a missing block stands for its texture block.
-bool SameBlockContent(const UIInstruction& a, const UIInstruction& b) {
+bool SameBlockContent(const UiDrawState& a, const UiDrawState& b) {
     if (a.propertyBlock && b.propertyBlock) return a.propertyBlock->SameContent(*b.propertyBlock);
-    const UIInstruction& withBlock = a.propertyBlock ? a : b;
+    const UiDrawState& withBlock = a.propertyBlock ? a : b;
     rt::MaterialPropertyBlock implicit;
-    FillTextureBlock(implicit, withBlock);
+    FillTextureBlock(implicit, withBlock.texture, withBlock.alphaTexture);
     return withBlock.propertyBlock->SameContent(implicit);
 }
 
-inline bool SameValues(const UIInstruction& a, const UIInstruction& b) {
-    return a.propertyBlock == b.propertyBlock || SameBlockContent(a, b);
-}
-
-inline bool SameRun(const UIInstruction& first, const UIInstruction& d) {
+bool SameRun(const UiDrawState& first, const UiDrawState& d) {
     return d.material == first.material && d.texture == first.texture && d.alphaTexture == first.alphaTexture &&
            UIBlendCode(d.drawFlags) == UIBlendCode(first.drawFlags) &&
-           (UIDepthWrite(d.drawFlags) != 0) == (UIDepthWrite(first.drawFlags) != 0) && SameValues(first, d);
+           (UIDepthWrite(d.drawFlags) != 0) == (UIDepthWrite(first.drawFlags) != 0) &&
+           (d.propertyBlock == first.propertyBlock || SameBlockContent(first, d));
 }
 
 const uint32_t kBatchChannels = rt::kChannelMaskPosition | rt::kChannelMaskColor | rt::kChannelMaskTexCoord0;
@@ -63,61 +59,198 @@ static_assert(offsetof(e2d::Vertex2D, uv) == offsetof(rt::MeshVertex, uv), "uv o
 // per-vertex transform and the bounds run on whole columns.
 typedef float Float4 __attribute__((vector_size(16)));
 
-struct Bounds {
+const uint64_t kLanes4 = 0x0001000100010001ull;  // one in each 16-bit lane of 64 bits
+const uint32_t kLanes2 = 0x00010001u;
+
+// The next `count` indices of the mesh are the caller's moved past the `base` vertices written
+// before them. Four (then two) at a time in one integer: no index of a drawn output reaches
+// 65535, so no lane carries into the next.
+inline void WriteMovedIndices(const uint16_t* in, int count, uint16_t* out, int base) {
+    const uint64_t add4 = static_cast<uint64_t>(base) * kLanes4;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        w += add4;
+        std::memcpy(out + i, &w, 8);
+    }
+    if (i + 2 <= count) {
+        uint32_t w;
+        std::memcpy(&w, in + i, 4);
+        w += static_cast<uint32_t>(add4);
+        std::memcpy(out + i, &w, 4);
+        i += 2;
+    }
+    if (i < count) out[i] = static_cast<uint16_t>(in[i] + base);
+}
+
+// The first `count` indices of the shared quad buffer `in`, moved past `base`: the whole quads
+// are made without reading it (quad q is (4q, 4q+1, 4q+2) and (4q+3, 4q+2, 4q+1)).
+inline void WriteQuadIndices(const uint16_t* in, int count, uint16_t* out, int base) {
+    const int quads = count / 6;
+    uint64_t first = static_cast<uint64_t>(base) * kLanes4 + 0x0003000200010000ull;
+    uint32_t last = static_cast<uint32_t>(base) * kLanes2 + 0x00010002u;
+    uint16_t* o = out;
+    for (int q = 0; q < quads; ++q, o += 6) {
+        std::memcpy(o, &first, 8);
+        std::memcpy(o + 4, &last, 4);
+        first += 4 * kLanes4;
+        last += 4 * kLanes2;
+    }
+    if (count > quads * 6) WriteMovedIndices(in + quads * 6, count - quads * 6, o, base);
+}
+
+// What the shared sequential buffer holds, moved past `base`: base, base + 1, ...
+inline void WriteSequentialIndices(int count, uint16_t* out, int base) {
+    uint64_t w = static_cast<uint64_t>(base) * kLanes4 + 0x0003000200010000ull;
+    int i = 0;
+    for (; i + 4 <= count; i += 4, w += 4 * kLanes4) std::memcpy(out + i, &w, 8);
+    for (; i < count; ++i) out[i] = static_cast<uint16_t>(base + i);
+}
+
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Lane i of v in all four lanes (one shuffle: the position is loaded once, whole).
+#if defined(__clang__)
+#define UI_SPLAT(v, i) __builtin_shufflevector((v), (v), i, i, i, i)
+#else
+#define UI_SPLAT(v, i) __builtin_shuffle((v), Int4{i, i, i, i})
+#endif
+
+// One vertex: the position transformed by the columns (the fourth row ignored), colour and uv
+// copied, the bounds widened.
+__attribute__((always_inline)) inline void WriteVertex(const e2d::Vertex2D& v, char* out, Float4 c0, Float4 c1,
+                                                       Float4 c2, Float4 c3, Float4& lo, Float4& hi) {
+    Int4 xyz;  // x, y, z and the colour's bits
+    std::memcpy(&xyz, &v, 16);
+    const Float4 p = c0 * reinterpret_cast<Float4>(UI_SPLAT(xyz, 0)) + c1 * reinterpret_cast<Float4>(UI_SPLAT(xyz, 1)) +
+                     c2 * reinterpret_cast<Float4>(UI_SPLAT(xyz, 2)) + c3;
+    // 16 bytes of position (its fourth float lands on the colour), then colour and uv.
+    std::memcpy(out, &p, 16);
+    std::memcpy(out + 12, &v.colour, 12);
+    lo = p < lo ? p : lo;
+    hi = p > hi ? p : hi;
+}
+
+#undef UI_SPLAT
+
+// Writes the vertices and indices of the output's draw runs into its mesh, draw after draw;
+// returns the bounds of the positions written (empty when none were).
+template <bool kOrdered>
+rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runCount, rt::Mesh& mesh) {
+    rt::MeshVertex* vertices = mesh.GetVertexData();
+    uint16_t* indices = mesh.GetIndexData();
+    // In locals: the vertex writes could otherwise change them, as far as the compiler knows.
+    const UiRecord* const records = frame.records;
+    const UiPayload* const payloads = frame.payloads;
+    const int32_t* const order = frame.order;
+    const uint16_t* const quadIndices = frame.quadIndices;
+    const uint16_t* const* const callerIndices = frame.callerIndices;
     Float4 lo = {3.4e38f, 3.4e38f, 3.4e38f, 0};
     Float4 hi = {-3.4e38f, -3.4e38f, -3.4e38f, 0};
-    bool empty = true;
-};
-
-// Writes one draw's vertices transformed by its matrix (the fourth row ignored) and its
-// indices moved past the `base` vertices written before it.
-inline void WriteDraw(const UIInstruction& d, rt::MeshVertex* dst, uint16_t* idx, int base, Bounds& b) {
-    Float4 c0, c1, c2, c3;
-    std::memcpy(&c0, d.payload.matrix + 0, 16);
-    std::memcpy(&c1, d.payload.matrix + 4, 16);
-    std::memcpy(&c2, d.payload.matrix + 8, 16);
-    std::memcpy(&c3, d.payload.matrix + 12, 16);
-    const e2d::Vertex2D* src = d.vertices;
-    const int n = d.vertexCount;
-    Float4 lo = b.lo, hi = b.hi;
-    for (int i = 0; i < n; ++i) {
-        const e2d::Vertex2D& v = src[i];
-        const Float4 p = c0 * v.position.x + c1 * v.position.y + c2 * v.position.z + c3;
-        // 16 bytes of position (its fourth float lands on the colour), then colour and uv.
-        char* out = reinterpret_cast<char*>(dst + i);
-        std::memcpy(out, &p, 16);
-        std::memcpy(out + 12, &v.colour, 12);
-        lo = p < lo ? p : lo;
-        hi = p > hi ? p : hi;
+    int written = 0;
+    // The indices of a quad at the next vertex: its first four, and its last two.
+    uint64_t quadFirst = 0x0003000200010000ull;
+    uint32_t quadLast = 0x00010002u;
+    for (int r = 0; r < runCount; ++r) {
+        const BatchInstructions& run = runs[r];
+        if (!run.isDraw) continue;
+        uint16_t* idx = indices + mesh.GetSubMesh(r).firstIndex;
+        const int end = run.begin + run.count;
+        for (int p = run.begin; p < end; ++p) {
+            const int32_t s = kOrdered ? order[p] : p;
+            const UiRecord& d = records[s];
+            const e2d::Vertex2D* src = d.vertices;
+            const int32_t drawIndices = d.indices;
+            const int vertexCount = d.vertexCount;
+            const int indexCount = d.indexCount;
+            const float* m = payloads[s].value.matrix;
+            Float4 c0, c1, c2, c3;
+            std::memcpy(&c0, m + 0, 16);
+            std::memcpy(&c1, m + 4, 16);
+            std::memcpy(&c2, m + 8, 16);
+            std::memcpy(&c3, m + 12, 16);
+            char* dst = reinterpret_cast<char*>(vertices + written);
+            if (vertexCount == 4 && indexCount == 6 && drawIndices == kUiQuadIndices) {
+                // One quad, the common draw: its vertices and its two triangles.
+                WriteVertex(src[0], dst, c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[1], dst + sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[2], dst + 2 * sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[3], dst + 3 * sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+                std::memcpy(idx, &quadFirst, 8);
+                std::memcpy(idx + 4, &quadLast, 4);
+                quadFirst += 4 * kLanes4;
+                quadLast += 4 * kLanes2;
+                written += 4;
+                idx += 6;
+                continue;
+            }
+            const e2d::Vertex2D* const srcEnd = src + vertexCount;
+            const e2d::Vertex2D* const quadsEnd = src + (vertexCount & ~3);
+            for (; src != quadsEnd; src += 4, dst += 4 * sizeof(rt::MeshVertex)) {
+                WriteVertex(src[0], dst, c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[1], dst + sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[2], dst + 2 * sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+                WriteVertex(src[3], dst + 3 * sizeof(rt::MeshVertex), c0, c1, c2, c3, lo, hi);
+            }
+            for (; src != srcEnd; ++src, dst += sizeof(rt::MeshVertex)) WriteVertex(*src, dst, c0, c1, c2, c3, lo, hi);
+            if (drawIndices == kUiQuadIndices)
+                WriteQuadIndices(quadIndices, indexCount, idx, written);
+            else if (drawIndices == kUiSequentialIndices)
+                WriteSequentialIndices(indexCount, idx, written);
+            else
+                WriteMovedIndices(callerIndices[drawIndices], indexCount, idx, written);
+            written += vertexCount;
+            quadFirst = static_cast<uint64_t>(written) * kLanes4 + 0x0003000200010000ull;
+            quadLast = static_cast<uint32_t>(written) * kLanes2 + 0x00010002u;
+            idx += indexCount;
+        }
     }
-    b.lo = lo;
-    b.hi = hi;
-    b.empty = b.empty && n == 0;
-    const uint16_t* in = d.indices;
-    const int count = d.indexCount;
-    const uint16_t offset = static_cast<uint16_t>(base);
-    for (int i = 0; i < count; ++i) idx[i] = static_cast<uint16_t>(in[i] + offset);
+    rt::AABB aabb;
+    if (written > 0) {
+        const Float4 center = (lo + hi) * 0.5f, extent = (hi - lo) * 0.5f;
+        aabb.center = rt::Vector3f(center[0], center[1], center[2]);
+        aabb.extent = rt::Vector3f(extent[0], extent[1], extent[2]);
+    }
+    return aabb;
 }
 
 }  // namespace
 
-const UIInstruction* PrepareBatchData(const UIInstruction* first, const UIInstruction* last, BatchInstructions& run) {
-    run.first = first;
+namespace {
+
+template <bool kOrdered>
+int PrepareRun(const UiFrame& frame, int position, BatchInstructions& run) {
+    run.first = nullptr;
+    run.begin = position;
     run.vertexTotal = 0;
     run.indexTotal = 0;
-    if (first->isState) {
+    const UiRecord& head = frame.records[kOrdered ? frame.order[position] : position];
+    if (head.kind != kUIDraw) {
         run.count = 1;
         run.isDraw = 0;
-        return first + 1;
+        return position + 1;
     }
     run.isDraw = 1;
-    const UIInstruction* p = first;
+    // Draws share a state entry while nothing changes between them, so most members are
+    // known to match by the entry's index; a different entry is compared by content, and the
+    // last one found to match is remembered.
+    const int32_t firstState = head.ref;
+    int32_t matching = firstState;
+    const UiDrawState& first = frame.states[firstState];
+    int p = position;
     int64_t vertices = 0, indices = 0;
-    for (; p != last && !p->isState && SameRun(*first, *p); ++p) {
-        vertices += p->vertexCount;
-        indices += p->indexCount;
+    for (; p < frame.count; ++p) {
+        const UiRecord& d = frame.records[kOrdered ? frame.order[p] : p];
+        if (d.kind != kUIDraw) break;
+        if (d.ref != firstState && d.ref != matching) {
+            if (!SameRun(first, frame.states[d.ref])) break;
+            matching = d.ref;
+        }
+        vertices += d.vertexCount;
+        indices += d.indexCount;
     }
-    run.count = static_cast<int32_t>(p - first);
+    run.count = p - position;
     // A run this large can never be drawn (an output holds 65535 vertices); the clamp only
     // keeps the sums from wrapping.
     run.vertexTotal = static_cast<int32_t>(std::min<int64_t>(vertices, INT32_MAX));
@@ -125,10 +258,58 @@ const UIInstruction* PrepareBatchData(const UIInstruction* first, const UIInstru
     return p;
 }
 
-void PrepareBatches(const UIInstruction* first, const UIInstruction* last, std::vector<BatchInstructions>& runs) {
-    while (first != last) {
+}  // namespace
+
+int PrepareBatchData(const UiFrame& frame, int position, BatchInstructions& run) {
+    return frame.order ? PrepareRun<true>(frame, position, run) : PrepareRun<false>(frame, position, run);
+}
+
+// The runs of a frame in store order from its segments: each draw segment is known to share
+// one state, so only the first draw of each is compared with the run's first.
+void PrepareBatchesFromSegments(const UiFrame& frame, std::vector<BatchInstructions>& runs) {
+    const UiSegment* seg = frame.segments;
+    const UiSegment* const end = seg + frame.segmentCount;
+    while (seg != end) {
         runs.emplace_back();
-        first = PrepareBatchData(first, last, runs.back());
+        BatchInstructions& run = runs.back();
+        run.first = nullptr;
+        run.begin = seg->begin;
+        run.vertexTotal = 0;
+        run.indexTotal = 0;
+        if (seg->state < 0) {
+            run.count = 1;
+            run.isDraw = 0;
+            ++seg;
+            continue;
+        }
+        run.isDraw = 1;
+        const int32_t firstState = seg->state;
+        int32_t matching = firstState;
+        const UiDrawState& first = frame.states[firstState];
+        const UiSegment* const head = seg;
+        for (++seg; seg != end && seg->state >= 0; ++seg) {
+            if (seg->state != firstState && seg->state != matching) {
+                if (!SameRun(first, frame.states[seg->state])) break;
+                matching = seg->state;
+            }
+        }
+        // `seg` is the next run's first segment, or the end marker.
+        run.count = seg->begin - head->begin;
+        run.vertexTotal = static_cast<int32_t>(std::min<int64_t>(seg->verticesBefore - head->verticesBefore, INT32_MAX));
+        run.indexTotal = static_cast<int32_t>(std::min<int64_t>(seg->indicesBefore - head->indicesBefore, INT32_MAX));
+    }
+}
+
+void PrepareBatches(const UiFrame& frame, std::vector<BatchInstructions>& runs) {
+    if (frame.segments && !frame.order) {
+        PrepareBatchesFromSegments(frame, runs);
+        return;
+    }
+    int position = 0;
+    while (position < frame.count) {
+        runs.emplace_back();
+        position = frame.order ? PrepareRun<true>(frame, position, runs.back())
+                               : PrepareRun<false>(frame, position, runs.back());
     }
 }
 
@@ -144,7 +325,7 @@ void DestroyBatchOutput(BatchOutputMap& outputs, std::vector<rt::MaterialPropert
     }
 }
 
-void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, int runCount,
+void GenerateInternalBatch(const UiFrame& frame, const BatchInstructions* runs, BatchOutput& output, int runCount,
                            std::vector<rt::MaterialPropertyBlock*>& freeBlocks) {
     if (!output.mesh) {
         output.mesh = new rt::Mesh();
@@ -171,29 +352,8 @@ void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, i
     mesh.ResizeVertices(static_cast<int>(total), kBatchChannels);
     mesh.SetSubMeshIndexCounts(indexCounts.data(), runCount);
 
-    rt::MeshVertex* vertices = mesh.GetVertexData();
-    uint16_t* indices = mesh.GetIndexData();
-    int written = 0;
-    Bounds bounds;
-    for (int r = 0; r < runCount; ++r) {
-        const BatchInstructions& run = runs[r];
-        if (!run.isDraw) continue;
-        uint16_t* idx = indices + mesh.GetSubMesh(r).firstIndex;
-        for (int k = 0; k < run.count; ++k) {
-            const UIInstruction& d = run.first[k];
-            if (d.vertexCount <= 0) continue;
-            WriteDraw(d, vertices + written, idx, written, bounds);
-            written += d.vertexCount;
-            idx += d.indexCount;
-        }
-    }
-    rt::AABB aabb;
-    if (!bounds.empty) {
-        const Float4 center = (bounds.lo + bounds.hi) * 0.5f, extent = (bounds.hi - bounds.lo) * 0.5f;
-        aabb.center = rt::Vector3f(center[0], center[1], center[2]);
-        aabb.extent = rt::Vector3f(extent[0], extent[1], extent[2]);
-    }
-    mesh.SetBounds(aabb);
+    mesh.SetBounds(frame.order ? WriteRuns<true>(frame, runs, runCount, mesh)
+                               : WriteRuns<false>(frame, runs, runCount, mesh));
     mesh.MarkDirty();
 
     for (int r = 0; r < runCount; ++r) {
@@ -206,25 +366,29 @@ void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, i
             block = freeBlocks.back();
             freeBlocks.pop_back();
         }
-        FillTextureBlock(*block, first);
+        FillTextureBlock(*block, first.texture, first.alphaTexture);
         output.blocks[static_cast<size_t>(r)] = block;
     }
 }
 
-void CreateBatchOutput(const UIInstruction* list, int count, BatchOutputMap& outputs,
+void CreateBatchOutput(const UiFrame& frame, UIInstruction* flattened, BatchOutputMap& outputs,
                        std::vector<rt::MaterialPropertyBlock*>& freeBlocks) {
     DestroyBatchOutput(outputs, freeBlocks);
-    if (!list || count <= 0) return;
+    if (frame.count <= 0) return;
     static std::vector<BatchInstructions> runs;  // main thread only
     runs.clear();
-    PrepareBatches(list, list + count, runs);
+    PrepareBatches(frame, runs);
+    for (BatchInstructions& run : runs) {
+        MakeInstruction(frame, frame.storeIndex(run.begin), flattened[run.begin]);
+        run.first = flattened + run.begin;
+    }
     outputs[0];
     unsigned outputIndex = 0;
     int64_t total = 0;
     size_t start = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (total + runs[i].vertexTotal > kMaxBatchVertices && i > start) {
-            GenerateInternalBatch(&runs[start], outputs[outputIndex], static_cast<int>(i - start), freeBlocks);
+            GenerateInternalBatch(frame, &runs[start], outputs[outputIndex], static_cast<int>(i - start), freeBlocks);
             ++outputIndex;
             outputs[outputIndex];
             start = i;
@@ -232,5 +396,5 @@ void CreateBatchOutput(const UIInstruction* list, int count, BatchOutputMap& out
         }
         total += runs[i].vertexTotal;
     }
-    GenerateInternalBatch(&runs[start], outputs[outputIndex], static_cast<int>(runs.size() - start), freeBlocks);
+    GenerateInternalBatch(frame, &runs[start], outputs[outputIndex], static_cast<int>(runs.size() - start), freeBlocks);
 }

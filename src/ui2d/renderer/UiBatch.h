@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui2d/renderer/UIInstruction.h"
+#include "ui2d/renderer/UiRecord.h"
 
 namespace rt {
 class Mesh;
@@ -18,12 +19,14 @@ class MaterialPropertyBlock;
 // Most vertices one output (one mesh of 16-bit indices) holds.
 enum : int { kMaxBatchVertices = 65535 };
 
+// One run: `count` instructions of the frame from position `begin` on.
 struct BatchInstructions {
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
-    const UIInstruction* first = nullptr;
+    const UIInstruction* first = nullptr;  // the run's first instruction, whole (see CreateBatchOutput)
     int32_t count = 0;
     uint8_t isDraw = 0;
+    int32_t begin = 0;
 };
 
 struct BatchOutput {
@@ -35,16 +38,18 @@ struct BatchOutput {
 
 typedef std::map<unsigned, BatchOutput> BatchOutputMap;
 
-// The run starting at `first` (before `last`); returns the instruction after it.
-const UIInstruction* PrepareBatchData(const UIInstruction* first, const UIInstruction* last, BatchInstructions& run);
-// Every run of [first, last), in order.
-void PrepareBatches(const UIInstruction* first, const UIInstruction* last, std::vector<BatchInstructions>& runs);
-// Clears the outputs, then builds them from `count` instructions. The instructions must stay
-// where they are until the outputs are cleared again.
-void CreateBatchOutput(const UIInstruction* list, int count, BatchOutputMap& outputs,
+// The run starting at `position` of the frame (run.first is left null); returns the position
+// after it.
+int PrepareBatchData(const UiFrame& frame, int position, BatchInstructions& run);
+// Every run of the frame, in order.
+void PrepareBatches(const UiFrame& frame, std::vector<BatchInstructions>& runs);
+// Clears the outputs, then builds them from the frame. `flattened` has room for the frame's
+// instructions; the first instruction of each run is written there, whole, and the outputs'
+// runFirst point at it, so they must stay where they are until the outputs are cleared again.
+void CreateBatchOutput(const UiFrame& frame, UIInstruction* flattened, BatchOutputMap& outputs,
                        std::vector<rt::MaterialPropertyBlock*>& freeBlocks);
-// Builds one output's mesh from `runCount` runs.
-void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, int runCount,
+// Builds one output's mesh from `runCount` runs of the frame.
+void GenerateInternalBatch(const UiFrame& frame, const BatchInstructions* runs, BatchOutput& output, int runCount,
                            std::vector<rt::MaterialPropertyBlock*>& freeBlocks);
 // Empties every output: meshes cleared, pooled blocks back to the free pool, runs dropped.
 void DestroyBatchOutput(BatchOutputMap& outputs, std::vector<rt::MaterialPropertyBlock*>& freeBlocks);

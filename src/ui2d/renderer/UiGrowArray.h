@@ -39,7 +39,14 @@ public:
         if (m_size == m_capacity) reserve(static_cast<size_t>(m_size) + 1);
         return m_data[static_cast<size_t>(m_size++)];
     }
+    // A new record at the end when there is room for it (capacity() > size()).
+    T& appendReserved() { return m_data[static_cast<size_t>(m_size++)]; }
     void push_back(const T& v) { append() = v; }
+    // `n` records; those past the old size are undefined.
+    void resize(size_t n) {
+        reserve(n);
+        m_size = static_cast<int>(n);
+    }
     void assign(const T* src, size_t n) {
         m_size = 0;
         reserve(n);

@@ -23,6 +23,20 @@ namespace {
 UiRenderer* s_instance = nullptr;
 UiRenderer::EmulatorQuery s_emulatorQuery = nullptr;
 
+// A draw's transform into its payload, 16 bytes at a time.
+typedef float Float4 __attribute__((vector_size(16)));
+inline void CopyMatrix(UiPayload& payload, const e2d::Mat4& m) {
+    Float4 c0, c1, c2, c3;
+    std::memcpy(&c0, m.m_Data + 0, 16);
+    std::memcpy(&c1, m.m_Data + 4, 16);
+    std::memcpy(&c2, m.m_Data + 8, 16);
+    std::memcpy(&c3, m.m_Data + 12, 16);
+    std::memcpy(payload.value.matrix + 0, &c0, 16);
+    std::memcpy(payload.value.matrix + 4, &c1, 16);
+    std::memcpy(payload.value.matrix + 8, &c2, 16);
+    std::memcpy(payload.value.matrix + 12, &c3, 16);
+}
+
 // Vertices of one indexless drawDynVBO chunk: whole triangles within the sequential buffer.
 const int kDynChunkVertices = (UiRenderer::kSequentialIndexCount / 3) * 3;
 
@@ -90,11 +104,24 @@ void UiRenderer::init() {
 
 void UiRenderer::clean() {
     m_groupStack.clear();
-    m_flattened.clear();
-    m_store.clear();
+    m_records.clear();
+    m_payloads.clear();
+    m_drawStates.clear();
+    m_callerIndices.clear();
+    m_lastStateIndex = -1;
     m_inStoreOrder = true;
-    m_drawOrder = InstructionList();
-    m_outputsInStore = false;
+    m_lastKey = INT32_MIN;
+    m_checkDraws = false;
+    m_segments.clear();
+    m_segmentState = INT32_MIN;
+    m_quickKeyFloor = INT64_MAX;
+    m_vertexSum = 0;
+    m_indexSum = 0;
+    m_order.clear();
+    m_ordered = false;
+    m_flatCount = 0;
+    m_flattened.clear();
+    m_flattenedComplete = true;
     m_nextGroupId = 0;
     // The outputs point into the flattened list just emptied: nothing is drawn until the
     // next visit builds them again.
@@ -121,61 +148,77 @@ void UiRenderer::clean() {
     m_scaleY = visible.height > 0 ? frame.height / visible.height : 1.0f;
 }
 
-inline void UiRenderer::insertSorted(std::vector<int>& group, int storeIndex) {
-    const int key = m_store[static_cast<size_t>(storeIndex)].sortKey;
-    if (group.empty() || m_store[static_cast<size_t>(group.back())].sortKey <= key) {
-        group.push_back(storeIndex);  // the common case: not below the last key
-        return;
-    }
-    insertBelow(group, storeIndex, key);
+void UiRenderer::growStore() {
+    // The payloads are counted by the records: their own size is only brought up to date
+    // here, so that growing keeps them, and the records' capacity stands for both.
+    const size_t wanted = m_records.size() + 1;
+    m_payloads.resize(m_records.size());
+    m_records.reserve(wanted);
+    m_payloads.reserve(m_records.capacity());
 }
 
-void UiRenderer::insertBelow(std::vector<int>& group, int storeIndex, int key) {
+void UiRenderer::leaveStoreOrder(int count) {
     m_inStoreOrder = false;
-    group.push_back(storeIndex);
-    size_t i = group.size() - 1;
-    while (i > 0 && m_store[static_cast<size_t>(group[i - 1])].sortKey > key) {
-        group[i] = group[i - 1];
-        --i;
+    m_quickKeyFloor = INT64_MAX;
+    Group& root = m_groups[0];
+    root.entries.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t key = static_cast<uint32_t>(m_records[static_cast<size_t>(i)].sortKey) ^ 0x80000000u;
+        root.entries[static_cast<size_t>(i)] = (static_cast<uint64_t>(key) << 32) | static_cast<uint32_t>(i);
     }
-    group[i] = storeIndex;
+    root.sorted = true;  // the keys never went down
+    root.lastKey = m_lastKey;
 }
 
-void UiRenderer::detachOutputsFromStore() {
-    m_flattened.assign(m_store.data(), m_store.size());
-    const UIInstruction* oldBase = m_store.data();
-    const UIInstruction* newBase = m_flattened.data();
-    for (auto& entry : m_outputs)
-        for (const UIInstruction*& first : entry.second.runFirst) first = newBase + (first - oldBase);
-    m_drawOrder.first = newBase;
-    m_outputsInStore = false;
+void UiRenderer::openSegment(int index, int stateIndex) {
+    m_segments.push_back(UiSegment{index, stateIndex, m_vertexSum, m_indexSum});
+    m_segmentState = stateIndex >= 0 ? stateIndex : INT32_MIN;  // a state instruction stays alone
 }
 
-UIInstruction& UiRenderer::record(int kind, int sortKey) {
-    if (m_outputsInStore) detachOutputsFromStore();
-    const int index = static_cast<int>(m_store.size());
-    UIInstruction& ins = m_store.append();
-    ins.kind = kind;
-    ins.sortKey = sortKey;
-    if (kind != kUISetProjection && kind != kUISetView) std::memset(&ins.payload, 0, sizeof(ins.payload));
-    ins.material = nullptr;
-    ins.propertyBlock = nullptr;
-    ins.texture = nullptr;
-    ins.alphaTexture = nullptr;
-    ins.vertices = nullptr;
-    ins.vertexCount = 0;
-    ins.indices = nullptr;
-    ins.indexCount = 0;
-    ins.drawFlags = 0;
-    ins.isState = kind > 0 ? 1 : 0;
-    insertSorted(m_groups[static_cast<size_t>(m_currentGroup)], index);
-    if (kind == kUIGroup) m_inStoreOrder = false;
-    return ins;
+inline void UiRenderer::place(int index, int sortKey, int stateIndex, int vertexCount, int indexCount) {
+    if (m_inStoreOrder) {  // the root is the current group: opening another left the store order
+        if (sortKey >= m_lastKey) {
+            m_lastKey = sortKey;  // the common case: not below the last key
+            if (stateIndex != m_segmentState) openSegment(index, stateIndex);
+            updateQuickPath();
+            m_vertexSum += vertexCount;
+            m_indexSum += indexCount;
+            return;
+        }
+        leaveStoreOrder(index);
+    }
+    Group& g = m_groups[static_cast<size_t>(m_currentGroup)];
+    const uint32_t key = static_cast<uint32_t>(sortKey) ^ 0x80000000u;
+    if (!g.entries.empty() && sortKey < g.lastKey) g.sorted = false;
+    g.lastKey = sortKey;
+    g.entries.push_back((static_cast<uint64_t>(key) << 32) | static_cast<uint32_t>(index));
+}
+
+UiRecord& UiRenderer::record(int kind, int sortKey, UiPayload*& payload) {
+    const int index = static_cast<int>(m_records.size());
+    if (m_records.size() == m_records.capacity()) growStore();
+    UiRecord& r = m_records.appendReserved();
+    payload = m_payloads.data() + index;
+    r.kind = kind;
+    r.sortKey = sortKey;
+    r.ref = -1;
+    r.vertexCount = 0;
+    r.indexCount = 0;
+    r.vertices = nullptr;
+    r.indices = kUiQuadIndices;
+    if (kind != kUISetProjection && kind != kUISetView) std::memset(payload, 0, sizeof(*payload));
+    if (kind == kUIGroup && m_inStoreOrder) leaveStoreOrder(index);
+    place(index, sortKey, -1, 0, 0);
+    return r;
 }
 
 int UiRenderer::pushGroup(int sortKey) {
     const int id = m_nextGroupId;
-    if (id > 0) record(kUIGroup, sortKey).payload.groupId = id;
+    if (id > 0) {
+        UiPayload* payload;
+        record(kUIGroup, sortKey, payload).ref = id;
+        payload->value.groupId = id;
+    }
     m_groupStack.push_back(id);
     if (m_groups.size() <= static_cast<size_t>(id)) m_groups.resize(static_cast<size_t>(id) + 1);
     m_currentGroup = id;
@@ -194,7 +237,9 @@ void UiRenderer::popGroup() {
 }
 
 void UiRenderer::recordMatrix(int kind, const e2d::Mat4& m, int sortKey) {
-    std::memcpy(record(kind, sortKey).payload.matrix, m.m_Data, sizeof(m.m_Data));
+    UiPayload* payload;
+    record(kind, sortKey, payload);
+    std::memcpy(payload->value.matrix, m.m_Data, sizeof(m.m_Data));
 }
 
 void UiRenderer::pushProjectionMatrix(const e2d::Mat4& matrix, int sortKey) {
@@ -228,43 +273,123 @@ UiTexture2D* UiRenderer::getWhiteTexture() {
     return m_whiteTexture;
 }
 
-inline void UiRenderer::recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
-                            const e2d::Vertex2D* vertices, int vertexCount, const uint16_t* indices, int indexCount,
-                            int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
-    if (m_outputsInStore) detachOutputsFromStore();
-    const int index = static_cast<int>(m_store.size());
-    UIInstruction& d = m_store.append();
-    d.kind = kUIDraw;
-    d.sortKey = sortKey;
-    std::memcpy(d.payload.matrix, transform.m_Data, sizeof(transform.m_Data));
-    d.material = material;
-    d.propertyBlock = propertyBlock;
-    d.texture = texture ? texture->getRuntimeTexture() : nullptr;
-    d.alphaTexture = texture ? texture->getAlphaRuntimeTexture() : nullptr;
-    d.vertices = vertices;
-    d.vertexCount = vertexCount;
-    d.indices = indices;
-    d.indexCount = indexCount;
-    d.drawFlags = drawFlags;
-    d.isState = 0;
-    // Caller-supplied indices are checked when the frame is flattened.
-    if (indices != m_quadIndices && indices != m_sequentialIndices) m_inStoreOrder = false;
-    insertSorted(m_groups[static_cast<size_t>(m_currentGroup)], index);
+int UiRenderer::addDrawState(const UiDrawState& state) {
+    m_lastStateIndex = static_cast<int>(m_drawStates.size());
+    m_drawStates.push_back(state);
+    m_lastState = state;
+    updateQuickPath();
+    return m_lastStateIndex;
 }
 
-void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
-                           int quadCount, const e2d::VertexQuad* quads, int sortKey,
-                           rt::MaterialPropertyBlock* propertyBlock) {
+inline void UiRenderer::updateQuickPath() {
+    const bool on = m_inStoreOrder && m_lastStateIndex >= 0 && m_segmentState == m_lastStateIndex;
+    m_quickKeyFloor = on ? m_lastKey : INT64_MAX;
+}
+
+// The draw-state entry of a draw: the last one while nothing changed, else a new one. The
+// runtime textures are those of the 2D texture and of its alpha texture, when it has one.
+inline int UiRenderer::drawStateIndex(UiTexture2D* texture, rt::Material* material, int drawFlags,
+                                      rt::MaterialPropertyBlock* propertyBlock) {
+    rt::Texture* main = nullptr;
+    rt::Texture* alpha = nullptr;
+    if (texture) {
+        main = texture->getRuntimeTexture();
+        if (UiTexture2D* a = texture->getAlphaTexture()) alpha = a->getRuntimeTexture();
+    }
+    const UiDrawState& last = m_lastState;
+    if (m_lastStateIndex >= 0 && last.material == material && last.texture == main && last.alphaTexture == alpha &&
+        last.propertyBlock == propertyBlock && last.drawFlags == drawFlags)
+        return m_lastStateIndex;
+    return addDrawState(UiDrawState{material, propertyBlock, main, alpha, drawFlags});
+}
+
+// Inlined into each draw call: recording a draw is the renderer's most frequent work.
+__attribute__((always_inline)) inline void UiRenderer::recordDraw(int stateIndex, const e2d::Mat4& transform,
+                                                                  const e2d::Vertex2D* vertices, int vertexCount,
+                                                                  const uint16_t* indices, int indexCount,
+                                                                  int sortKey, bool callersIndices) {
+    const int index = static_cast<int>(m_records.size());
+    if (m_records.size() == m_records.capacity()) growStore();
+    UiRecord& d = m_records.appendReserved();
+    UiPayload& payload = m_payloads.data()[index];
+    d.kind = kUIDraw;
+    d.sortKey = sortKey;
+    d.ref = stateIndex;
+    d.vertexCount = vertexCount;
+    d.indexCount = indexCount;
+    d.vertices = vertices;
+    if (indices == m_quadIndices) {
+        d.indices = kUiQuadIndices;
+    } else if (indices == m_sequentialIndices) {
+        d.indices = kUiSequentialIndices;
+    } else {
+        d.indices = static_cast<int32_t>(m_callerIndices.size());
+        m_callerIndices.push_back(indices);
+    }
+    CopyMatrix(payload, transform);
+    // Caller-supplied indices are checked when the frame is flattened.
+    if (callersIndices) m_checkDraws = true;
+    place(index, sortKey, stateIndex, vertexCount, indexCount);
+}
+
+void UiRenderer::recordQuadChunks(int stateIndex, const e2d::Mat4& transform, const e2d::VertexQuad* quads,
+                                  int quadCount, int sortKey) {
+    for (int done = 0; done < quadCount; done += kMaxQuadsPerDraw) {
+        const int n = quadCount - done < kMaxQuadsPerDraw ? quadCount - done : kMaxQuadsPerDraw;
+        recordDraw(stateIndex, transform, &quads[done].tl, n * 4, m_quadIndices, n * 6, sortKey, false);
+    }
+}
+
+// Plain stores of the record's fields: gathering them into one vector register costs more.
+#if defined(__GNUC__) && !defined(__clang__)
+#define UI_PLAIN_STORES __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define UI_PLAIN_STORES
+#endif
+
+UI_PLAIN_STORES void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags,
+                                           const e2d::Mat4& transform, int quadCount, const e2d::VertexQuad* quads,
+                                           int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
+    // The common draw made without a call: quads within one chunk, drawn as the draw before
+    // (same state), into the store in recording order, not below the last key, with room.
+    // It leaves no register to save, so it costs few instructions more than its stores.
+    if (static_cast<unsigned>(quadCount - 1) < static_cast<unsigned>(kMaxQuadsPerDraw) && quads && texture &&
+        sortKey >= m_quickKeyFloor && m_records.size() < m_records.capacity()) {
+        const UiTexture2D* alphaTexture = texture->getAlphaTexture();
+        const UiDrawState& last = m_lastState;
+        const int state = m_lastStateIndex;
+        if (last.texture == texture->getRuntimeTexture() && last.material == material &&
+            last.propertyBlock == propertyBlock && last.drawFlags == drawFlags &&
+            last.alphaTexture == (alphaTexture ? alphaTexture->getRuntimeTexture() : nullptr)) {
+            const size_t index = m_records.size();
+            m_records.appendReserved() =
+                UiRecord{sortKey, state, quadCount * 4, quadCount * 6, &quads->tl, kUIDraw, kUiQuadIndices};
+            UiPayload& payload = m_payloads.data()[index];
+            CopyMatrix(payload, transform);
+            m_lastKey = sortKey;
+            m_quickKeyFloor = sortKey;
+            m_vertexSum += quadCount * 4;
+            m_indexSum += quadCount * 6;
+            return;
+        }
+    }
+    recordQuads(texture, material, drawFlags, transform, quadCount, quads, sortKey, propertyBlock);
+}
+
+void UiRenderer::recordQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
+                             int quadCount, const e2d::VertexQuad* quads, int sortKey,
+                             rt::MaterialPropertyBlock* propertyBlock) {
     if (quadCount <= 0) return;
     if (!quads) {
         e2d::log("UiRenderer::drawQuads: %d quads without vertex data; nothing recorded", quadCount);
         return;
     }
-    for (int done = 0; done < quadCount; done += kMaxQuadsPerDraw) {
-        const int n = quadCount - done < kMaxQuadsPerDraw ? quadCount - done : kMaxQuadsPerDraw;
-        recordDraw(texture, material, drawFlags, transform, &quads[done].tl, n * 4, m_quadIndices, n * 6, sortKey,
-                   propertyBlock);
+    const int state = drawStateIndex(texture, material, drawFlags, propertyBlock);
+    if (quadCount > kMaxQuadsPerDraw) {
+        recordQuadChunks(state, transform, quads, quadCount, sortKey);
+        return;
     }
+    recordDraw(state, transform, &quads->tl, quadCount * 4, m_quadIndices, quadCount * 6, sortKey, false);
 }
 
 void UiRenderer::drawDynVBO(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
@@ -276,32 +401,35 @@ void UiRenderer::drawDynVBO(UiTexture2D* texture, rt::Material* material, int dr
         return;
     }
     const auto* vertices = static_cast<const e2d::Vertex2D*>(vertexBytes);
+    const int state = drawStateIndex(texture, material, drawFlags, propertyBlock);
     if (indices) {
+        // The shared buffers given back as a caller's are still counted to fit by the caller.
         if (indexCount > 0)
-            recordDraw(texture, material, drawFlags, transform, vertices, vertexCount, indices, indexCount, sortKey,
-                       propertyBlock);
+            recordDraw(state, transform, vertices, vertexCount, indices, indexCount, sortKey,
+                       indices != m_quadIndices && indices != m_sequentialIndices);
         return;
     }
     if (vertexCount <= kSequentialIndexCount) {
-        recordDraw(texture, material, drawFlags, transform, vertices, vertexCount, m_sequentialIndices, vertexCount,
-                   sortKey, propertyBlock);
+        recordDraw(state, transform, vertices, vertexCount, m_sequentialIndices, vertexCount, sortKey, false);
         return;
     }
     for (int done = 0; done < vertexCount; done += kDynChunkVertices) {
         const int n = vertexCount - done < kDynChunkVertices ? vertexCount - done : kDynChunkVertices;
-        recordDraw(texture, material, drawFlags, transform, vertices + done, n, m_sequentialIndices, n, sortKey,
-                   propertyBlock);
+        recordDraw(state, transform, vertices + done, n, m_sequentialIndices, n, sortKey, false);
     }
 }
 
 void UiRenderer::setScissorRect(float x, float y, float width, float height, int sortKey) {
+    UiPayload* payload;
     if (!m_viewportScissor) {
-        record(kUISetScissor, sortKey).payload.rect = UIRectPayload{x, y, width, height};
+        record(kUISetScissor, sortKey, payload);
+        payload->value.rect = UIRectPayload{x, y, width, height};
         return;
     }
     // The scissor test is not trusted on this device: the rectangle becomes the viewport and
     // the projection is narrowed to the part of the 2D world it shows.
-    record(kUISetViewport, sortKey).payload.rect = UIRectPayload{x, m_screenHeight - y - height, width, height};
+    record(kUISetViewport, sortKey, payload);
+    payload->value.rect = UIRectPayload{x, m_screenHeight - y - height, width, height};
     e2d::Mat4 ortho;
     ortho.SetOrtho(x / m_scaleX - m_halfWidth, (x + width) / m_scaleX - m_halfWidth, y / m_scaleY - m_halfHeight,
                    (y + height) / m_scaleY - m_halfHeight, -1000.0f, 1000.0f);
@@ -309,54 +437,104 @@ void UiRenderer::setScissorRect(float x, float y, float width, float height, int
 }
 
 void UiRenderer::setStencilState(const rt::DeviceStencilState* state, int reference, int sortKey) {
-    UIInstruction& s = record(kUISetStencil, sortKey);
-    s.payload.stencil.state = state;
-    s.payload.stencil.reference = reference;
+    UiPayload* payload;
+    record(kUISetStencil, sortKey, payload);
+    payload->value.stencil.state = state;
+    payload->value.stencil.reference = reference;
 }
 
-bool UiRenderer::drawIsValid(const UIInstruction& d) const {
+bool UiRenderer::drawIsValid(const UiRecord& d) const {
     if (d.vertexCount <= 0 || !d.vertices) return false;
-    if (d.indices == m_quadIndices || d.indices == m_sequentialIndices) return true;  // counts made to fit
+    if (d.indices < 0) return true;           // the shared buffers: counts made to fit
     if (d.vertexCount > 0xFFFF) return true;  // every 16-bit index fits
+    const uint16_t* indices = m_callerIndices[static_cast<size_t>(d.indices)];
     for (int i = 0; i < d.indexCount; ++i) {
-        if (d.indices[i] >= d.vertexCount) {
+        if (indices[i] >= d.vertexCount) {
             e2d::log("UiRenderer: a draw of %d vertices uses index %d; the draw is dropped", d.vertexCount,
-                     static_cast<int>(d.indices[i]));
+                     static_cast<int>(indices[i]));
             return false;
         }
     }
     return true;
 }
 
+UiFrame UiRenderer::frameView() const {
+    UiFrame frame;
+    frame.records = m_records.data();
+    frame.payloads = m_payloads.data();
+    frame.states = m_drawStates.data();
+    frame.order = m_ordered ? m_order.data() : nullptr;
+    frame.count = m_flatCount;
+    frame.quadIndices = m_quadIndices;
+    frame.sequentialIndices = m_sequentialIndices;
+    frame.callerIndices = m_callerIndices.data();
+    return frame;
+}
+
 void UiRenderer::flatten(int groupId) {
-    for (int index : m_groups[static_cast<size_t>(groupId)]) {
-        const UIInstruction& ins = m_store[static_cast<size_t>(index)];
-        if (ins.kind == kUIGroup) {
+    Group& g = m_groups[static_cast<size_t>(groupId)];
+    // Key, then recording order: the order inserting each entry after those with keys not
+    // above its own gives.
+    if (!g.sorted) {
+        std::sort(g.entries.begin(), g.entries.end());
+        g.sorted = true;
+        g.lastKey = g.entries.empty() ? 0 : static_cast<int32_t>(static_cast<uint32_t>(g.entries.back() >> 32) ^ 0x80000000u);
+    }
+    for (size_t e = 0; e < g.entries.size(); ++e) {
+        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(g.entries[e]));
+        const UiRecord& r = m_records[static_cast<size_t>(index)];
+        if (r.kind == kUIGroup) {
             // Group ids only grow, so a group names groups opened after it: no cycles.
-            const int child = ins.payload.groupId;
+            const int child = r.ref;
             if (child > groupId && child < m_nextGroupId) flatten(child);
             continue;
         }
-        if (ins.kind == kUIDraw && !drawIsValid(ins)) continue;
-        m_flattened.push_back(ins);
+        if (r.kind == kUIDraw && m_checkDraws && !drawIsValid(r)) continue;
+        m_order.push_back(index);
     }
 }
 
 void UiRenderer::visit() {
-    m_flattened.clear();
-    m_outputsInStore = false;
+    m_order.clear();
     if (!m_inStoreOrder) {
-        // An order to make, or draws to check: the flattened copy.
-        m_flattened.reserve(m_store.size());
         flatten(0);
-        m_drawOrder.first = m_flattened.data();
-        m_drawOrder.count = m_flattened.size();
+        m_ordered = true;
+    } else if (m_checkDraws) {
+        // In recording order, less the draws whose indices do not fit.
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (m_records[i].kind != kUIDraw || drawIsValid(m_records[i])) m_order.push_back(static_cast<int32_t>(i));
+        m_ordered = true;
     } else {
-        m_drawOrder.first = m_store.data();
-        m_drawOrder.count = m_store.size();
-        m_outputsInStore = true;
+        m_ordered = false;
     }
-    CreateBatchOutput(m_drawOrder.first, static_cast<int>(m_drawOrder.count), m_outputs, m_freeBlocks);
+    m_flatCount = m_ordered ? static_cast<int>(m_order.size()) : static_cast<int>(m_records.size());
+    // Room for the whole list; only the first instruction of each run is written now.
+    m_flattened.resize(static_cast<size_t>(m_flatCount));
+    m_flattenedComplete = false;
+    UiFrame frame = frameView();
+    if (!m_ordered) {
+        // The end marker goes in and out again: records may follow this visit.
+        m_segments.push_back(UiSegment{m_flatCount, -1, m_vertexSum, m_indexSum});
+        frame.segments = m_segments.data();
+        frame.segmentCount = static_cast<int32_t>(m_segments.size()) - 1;
+    }
+    CreateBatchOutput(frame, m_flattened.data(), m_outputs, m_freeBlocks);
+    if (!m_ordered) m_segments.resize(m_segments.size() - 1);
+}
+
+UiRenderer::InstructionList UiRenderer::getFlattened() const {
+    InstructionList list;
+    if (m_flatCount == 0) return list;
+    if (!m_flattenedComplete) {
+        // Records made since `visit` only follow the frame's: the indices still hold.
+        const UiFrame frame = frameView();
+        UIInstruction* out = m_flattened.data();
+        for (int p = 0; p < m_flatCount; ++p) MakeInstruction(frame, frame.storeIndex(p), out[p]);
+        m_flattenedComplete = true;
+    }
+    list.first = m_flattened.data();
+    list.count = static_cast<size_t>(m_flatCount);
+    return list;
 }
 
 void UiRenderer::render() { m_renderCounter = 0; }

@@ -1,9 +1,16 @@
 #pragma once
 // The 2D renderer: behind the 2D engine's renderer base, every draw, matrix, scissor and
-// stencil change of the 2D scene is recorded as a UIInstruction into a tree of groups, each
-// kept sorted by sort key (equal keys keep their recording order). Once a frame `visit`
+// stencil change of the 2D scene is recorded as an instruction into a tree of groups, each
+// drawn in sort-key order (equal keys keep their recording order). Once a frame `visit`
 // flattens the tree into drawing order and batches it into runtime meshes; `renderOverlays`
 // draws them through the graphics device when the UI camera renders.
+//
+// The instructions are kept as small records (UiRecord.h). While everything recorded sits in
+// the root group with keys that never go down, the recording order is the drawing order and
+// no group list is kept at all; otherwise each group lists its entries in recording order and
+// is sorted, stably by key, when the frame is flattened (the order an insertion in key order
+// would give). The flattened frame is a list of store indices, and its UIInstruction copies
+// are made only when asked for (`getFlattened`).
 // One instance at a time (CreateRender / GetRenderer / ReleaseRender). Main thread only.
 #include <cstdint>
 #include <vector>
@@ -13,6 +20,7 @@
 #include "ui2d/renderer/UIInstruction.h"
 #include "ui2d/renderer/UiBatch.h"
 #include "ui2d/renderer/UiGrowArray.h"
+#include "ui2d/renderer/UiRecord.h"
 
 namespace rt {
 class Camera;
@@ -77,7 +85,7 @@ public:
     // The camera data the game scene writes each frame is the base's cameraData().
 
     // What was recorded and prepared this frame (for the drawing and for tests).
-    // The frame's instructions in drawing order, after `visit`.
+    // The frame's instructions in drawing order, after `visit` (made on the first request).
     struct InstructionList {
         const UIInstruction* first = nullptr;
         size_t count = 0;
@@ -88,10 +96,10 @@ public:
         const UIInstruction* end() const { return first + count; }
         const UIInstruction& operator[](size_t i) const { return first[i]; }
     };
-    InstructionList getFlattened() const { return m_drawOrder; }
+    InstructionList getFlattened() const;
     const BatchOutputMap& getBatchOutputs() const { return m_outputs; }
     bool isViewportScissor() const { return m_viewportScissor; }
-    int getInstructionCount() const { return static_cast<int>(m_store.size()); }
+    int getInstructionCount() const { return static_cast<int>(m_records.size()); }
     const uint16_t* getQuadIndices() const { return m_quadIndices; }
     const uint16_t* getSequentialIndices() const { return m_sequentialIndices; }
 
@@ -99,32 +107,80 @@ private:
     friend UiRenderer* CreateRender();
     UiRenderer();
 
-    // A state or group instruction in the current group; its payload is the caller's to fill.
-    UIInstruction& record(int kind, int sortKey);
-    void recordDraw(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
-                    const e2d::Vertex2D* vertices, int vertexCount, const uint16_t* indices, int indexCount,
-                    int sortKey, rt::MaterialPropertyBlock* propertyBlock);
-    void recordMatrix(int kind, const e2d::Mat4& m, int sortKey);
-    void insertSorted(std::vector<int>& group, int storeIndex);
-    void insertBelow(std::vector<int>& group, int storeIndex, int key);
-    void flatten(int groupId);
-    bool drawIsValid(const UIInstruction& d) const;
-    void detachOutputsFromStore();
+    // One group's entries in recording order: sort key and store index packed so that
+    // ordering the numbers orders by key, then by recording order.
+    struct Group {
+        std::vector<uint64_t> entries;
+        int32_t lastKey = 0;
+        bool sorted = true;
+        void clear() {
+            entries.clear();
+            sorted = true;
+        }
+    };
 
-    UiGrowArray<UIInstruction> m_store;
-    std::vector<std::vector<int>> m_groups;
+    // A state or group instruction in the current group; its payload is the caller's to fill.
+    UiRecord& record(int kind, int sortKey, UiPayload*& payload);
+    int drawStateIndex(UiTexture2D* texture, rt::Material* material, int drawFlags,
+                       rt::MaterialPropertyBlock* propertyBlock);
+    void recordDraw(int stateIndex, const e2d::Mat4& transform, const e2d::Vertex2D* vertices, int vertexCount,
+                    const uint16_t* indices, int indexCount, int sortKey, bool callersIndices);
+    // drawQuads beyond its common case.
+    void recordQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
+                     int quadCount, const e2d::VertexQuad* quads, int sortKey, rt::MaterialPropertyBlock* propertyBlock);
+    // A draw of more quads than the quad index buffer covers, in chunks it covers.
+    void recordQuadChunks(int stateIndex, const e2d::Mat4& transform, const e2d::VertexQuad* quads, int quadCount,
+                          int sortKey);
+    void recordMatrix(int kind, const e2d::Mat4& m, int sortKey);
+    // A new last entry of the draw-state table; its index.
+    int addDrawState(const UiDrawState& state);
+    void updateQuickPath();
+    // Room for one more record and its payload.
+    void growStore();
+    // Puts store index `index` into the current group (a draw: its state and counts; else -1, 0, 0).
+    void place(int index, int sortKey, int stateIndex, int vertexCount, int indexCount);
+    void openSegment(int index, int stateIndex);
+    // The root group's list made out of the first `count` records (until then the recording
+    // order stood for it).
+    void leaveStoreOrder(int count);
+    void flatten(int groupId);
+    bool drawIsValid(const UiRecord& d) const;
+    // The store as a frame (in the flattened order of the last visit).
+    UiFrame frameView() const;
+
+    UiGrowArray<UiRecord> m_records;
+    UiGrowArray<UiPayload> m_payloads;  // at the records' indices, as many as there are records
+    UiGrowArray<UiDrawState> m_drawStates;
+    UiGrowArray<const uint16_t*> m_callerIndices;  // of the draws that brought their own
+    UiDrawState m_lastState{};  // the last entry of m_drawStates, when m_lastStateIndex >= 0
+    int m_lastStateIndex = -1;
+    std::vector<Group> m_groups;
     int m_nextGroupId = 0;
     std::vector<int> m_groupStack;
     int m_currentGroup = 0;
-    UiGrowArray<UIInstruction> m_flattened;
-    // True while everything recorded sits in the root group in recording order and draws
-    // only the shared index buffers: the store is then already the drawing order and
-    // flattening copies and checks nothing.
+    // True while everything recorded sits in the root group with keys that never went down:
+    // the store is then the drawing order and the root's list is not kept.
     bool m_inStoreOrder = true;
-    InstructionList m_drawOrder;
-    // The batch outputs point into the store (the frame was already in drawing order); a
-    // record made before the next clean moves them onto a copy first, as the store may move.
-    bool m_outputsInStore = false;
+    int32_t m_lastKey = 0;  // while in store order: the last key recorded
+    // While in store order: the store in segments, and the draw state the last one continues
+    // with (INT32_MIN: none).
+    UiGrowArray<UiSegment> m_segments;
+    int32_t m_segmentState = INT32_MIN;
+    // The lowest key drawQuads records without a call: the last key while the store is in
+    // recording order and the last draw state continues the last segment; else above every key.
+    int64_t m_quickKeyFloor = INT64_MAX;
+    int64_t m_vertexSum = 0;  // of every record so far
+    // A draw with indices of its caller's was recorded: draws are checked when flattening.
+    bool m_checkDraws = false;
+    int64_t m_indexSum = 0;  // of every record so far (apart from the vertex sum: two plain adds)
+    // The flattened frame: store indices in drawing order (unless the store order is it), the
+    // count, and the UIInstruction copies (the first of each run written by `visit`, the rest
+    // on request).
+    std::vector<int32_t> m_order;
+    bool m_ordered = false;
+    int m_flatCount = 0;
+    mutable UiGrowArray<UIInstruction> m_flattened;
+    mutable bool m_flattenedComplete = true;
     std::vector<e2d::Mat4> m_projectionStack;
     std::vector<e2d::Mat4> m_viewStack;
     uint16_t* m_quadIndices = nullptr;

@@ -86,8 +86,9 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
-    renderer->drawQuads(renderer->getWhiteTexture(), guiMaterials().texture, 1, transform, 1, &m_quad, m_globalZOrder,
-                        nullptr);
+    // The texture first: then only the renderer, the transform and the layer wait out the call.
+    UiTexture2D* white = renderer->getWhiteTexture();
+    renderer->drawQuads(white, guiMaterials().texture, 1, transform, 1, &m_quad, m_globalZOrder, nullptr);
 }
 
 }  // namespace e2d

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine2d/actions/Action.h"
 #include "platform/engine2d/actions/ActionManager.h"
@@ -59,15 +60,57 @@ Rect unionOf(const Rect& a, const Rect& b) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-// Nodes live wherever the heap put them: fetch the next sibling's hot fields (its first
-// three cache lines: flags, children, both transforms) while this one is visited.
+// Nodes live wherever the heap put them: fetch the next sibling's first two lines (what its
+// visit reads, and the model-view transform it writes) while this one is visited.
 inline void prefetchNext(Node* const* next, Node* const* end) {
     if (next == end) return;
     const char* p = reinterpret_cast<const char*>(*next);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
 }
+
+// Four floats in one register (GCC and Clang vector extensions, on x86 and ARM alike).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Lane i of v in all four lanes: one shuffle of a column loaded whole.
+#if defined(__clang__)
+#define E2D_SPLAT(v, i) reinterpret_cast<Float4>(__builtin_shufflevector((v), (v), i, i, i, i))
+#else
+#define E2D_SPLAT(v, i) reinterpret_cast<Float4>(__builtin_shuffle((v), Int4{i, i, i, i}))
+#endif
+
+// parent x placement, for a placement as computeNodeToParentTransform makes it: columns
+// (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0) and (tx, ty, tz, 1), given as its terms a, b, c, d,
+// tx, ty, tz (and one more float, unused, for the second load). Column after column it takes
+// the general product's sums in the general product's order, the placement's zero terms
+// included (they decide the sign of a zero, and infinities give what they give there), so
+// the result is Mat4::Multiply's to the bit, with half its work.
+inline void multiplyByPlacement(const Mat4& parent, const float* terms, Mat4& out) {
+    Float4 p0, p1, p2, p3;
+    std::memcpy(&p0, parent.m_Data + 0, 16);
+    std::memcpy(&p1, parent.m_Data + 4, 16);
+    std::memcpy(&p2, parent.m_Data + 8, 16);
+    std::memcpy(&p3, parent.m_Data + 12, 16);
+    Int4 abcd, t;
+    std::memcpy(&abcd, terms, 16);
+    std::memcpy(&t, terms + 4, 16);
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 z0 = p0 * zero, z1 = p1 * zero, z2 = p2 * zero, z3 = p3 * zero;
+    // (x + z2) + z3 is x + (z2 + z3) to the bit: each is x unless zeros or not-a-numbers
+    // decide, and those decide alike in both.
+    const Float4 z23 = z2 + z3;
+    const Float4 r0 = p0 * E2D_SPLAT(abcd, 0) + p1 * E2D_SPLAT(abcd, 1) + z23;
+    const Float4 r1 = p0 * E2D_SPLAT(abcd, 2) + p1 * E2D_SPLAT(abcd, 3) + z23;
+    const Float4 r2 = z0 + z1 + p2 + z3;
+    const Float4 r3 = p0 * E2D_SPLAT(t, 0) + p1 * E2D_SPLAT(t, 1) + p2 * E2D_SPLAT(t, 2) + p3;
+    std::memcpy(out.m_Data + 0, &r0, 16);
+    std::memcpy(out.m_Data + 4, &r1, 16);
+    std::memcpy(out.m_Data + 8, &r2, 16);
+    std::memcpy(out.m_Data + 12, &r3, 16);
+}
+
+#undef E2D_SPLAT
 
 }  // namespace
 
@@ -106,10 +149,12 @@ Node::~Node() {
         log("[wraning?]this Node have _parent before delete~ and this name is %s \n", m_name.c_str());
         std::vector<Node*>& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent->m_hasChildren = !siblings.empty();
         m_parent = nullptr;
     }
     std::vector<Node*> children;
     children.swap(m_children);
+    m_hasChildren = false;
     for (Node* child : children) {
         child->m_parent = nullptr;
         child->release();
@@ -155,6 +200,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 void Node::insertChild(Node* child, int localZOrder) {
     child->retain();
     m_children.push_back(child);
+    m_hasChildren = true;
     m_reorderChildDirty = true;
     child->m_parent = this;
     child->m_localZOrder = localZOrder;
@@ -176,6 +222,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         index = static_cast<size_t>(it - m_children.begin());
     }
     m_children.erase(m_children.begin() + static_cast<long>(index));
+    m_hasChildren = !m_children.empty();
     child->release();
 }
 
@@ -189,6 +236,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(m_children);
+    m_hasChildren = false;
     for (Node* child : children) {
         if (m_running) child->onExit();
         if (cleanup) child->cleanup();
@@ -346,6 +394,14 @@ const Mat4& Node::computeNodeToParentTransform() const {
     m[13] = y - (m[1] * ax + m[5] * ay);
     m[14] = m_positionZ;
     m[15] = 1.0f;
+    float* t = m_placement;
+    t[0] = m[0];
+    t[1] = m[1];
+    t[2] = m[4];
+    t[3] = m[5];
+    t[4] = m[12];
+    t[5] = m[13];
+    t[6] = m[14];
     m_transformDirty = false;
     return m_transform;
 }
@@ -453,10 +509,12 @@ bool Node::computeCameraFacingTransform(const RendererCameraData& camera) {
 // visit itself keeps its own copy of both: it runs for every node of every frame.
 bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flagsOut) {
     uint32_t flags = parentFlags;
-    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    m_transformUpdated = false;
-    m_contentSizeDirty = false;
+    if (m_transformUpdated | m_contentSizeDirty) {
+        if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+        if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        m_transformUpdated = false;
+        m_contentSizeDirty = false;
+    }
 
     if (m_cameraFacing) {
         const RendererCameraData& camera = renderer->cameraData();
@@ -466,7 +524,7 @@ bool Node::visitTransform(Renderer* renderer, const Mat4& parentTransform, uint3
         }
         if (m_cameraCulled) return false;
     } else if (flags & FLAGS_DIRTY_MASK) {
-        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+        multiplyByPlacement(parentTransform, placementTerms(), m_modelViewTransform);
     }
     *flagsOut = flags;
     return true;
@@ -493,11 +551,27 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!m_visible) return;
+    // Most nodes of a frame are leaves outside render groups that did not change themselves:
+    // they take their parent's transform and draw, without a call before the draw.
+    if (!(m_transformUpdated | m_contentSizeDirty | m_transformDirty | m_cameraFacing | m_hasChildren |
+          m_renderGroup)) {
+        if (parentFlags & FLAGS_DIRTY_MASK)
+            multiplyByPlacement(parentTransform, m_placement, m_modelViewTransform);
+        draw(renderer, m_modelViewTransform, parentFlags);
+        return;
+    }
+    visitChanged(renderer, parentTransform, parentFlags);
+}
+
+void Node::visitChanged(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
-    if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    m_transformUpdated = false;
-    m_contentSizeDirty = false;
+    // Cleared only when set: a node that did not change leaves its first line clean.
+    if (m_transformUpdated | m_contentSizeDirty) {
+        if (m_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+        if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        m_transformUpdated = false;
+        m_contentSizeDirty = false;
+    }
 
     if (m_cameraFacing) {
         const RendererCameraData& camera = renderer->cameraData();
@@ -507,9 +581,17 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         if (m_cameraCulled) return;
     } else if (flags & FLAGS_DIRTY_MASK) {
-        Mat4::Multiply(parentTransform, getNodeToParentTransform(), m_modelViewTransform);
+        multiplyByPlacement(parentTransform, placementTerms(), m_modelViewTransform);
     }
 
+    if (!m_hasChildren && !m_renderGroup) {
+        draw(renderer, m_modelViewTransform, flags);
+        return;
+    }
+    visitChildren(renderer, flags);
+}
+
+void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     if (m_renderGroup) renderer->pushGroup(m_globalZOrder);
     // The children below local z 0, the node itself, the rest.
     if (m_children.empty()) {

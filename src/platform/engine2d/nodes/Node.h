@@ -31,7 +31,8 @@ const char* getGUIName(int type);
 // Live nodes: raised by every node constructor, lowered by every destructor.
 extern int32_t g_liveNodeCount;
 
-class Node : public Ref {
+// On a cache line of its own: what a visit reads then spans three lines, not four.
+class alignas(64) Node : public Ref {
 public:
     enum {
         FLAGS_TRANSFORM_DIRTY = 1 << 0,
@@ -107,6 +108,11 @@ public:
     // transform the last visit computed (node to the renderer's space).
     const Mat4& getNodeToParentTransform() const {
         return m_transformDirty ? computeNodeToParentTransform() : m_transform;
+    }
+    // The placement's free terms (see m_placement), brought up to date first.
+    const float* placementTerms() const {
+        if (m_transformDirty) computeNodeToParentTransform();
+        return m_placement;
     }
     const Mat4& getModelViewTransform() const { return m_modelViewTransform; }
     // Node to the root of its tree (the scene), from the placements alone.
@@ -189,9 +195,10 @@ protected:
     // Called when the displayed colour or opacity changed (quads take them here).
     virtual void updateColor() {}
 
-    // What every visit reads comes first (next to the object's vtable pointer), so a frame
-    // touches as few cache lines per node as it can: the dirty marks, the system's flags and
-    // z orders, the children and both transforms. The rest of the state follows.
+    // What every visit of a leaf reads sits on the object's first line, next to its vtable
+    // pointer: the dirty marks, the system's flags, the z orders, the placement's terms and
+    // whether there are children. The model-view transform the visit writes has the second
+    // line to itself; the whole node-to-parent transform and the children follow.
     bool m_visible = true;
     mutable bool m_transformDirty = true;
     bool m_transformUpdated = true;
@@ -202,9 +209,16 @@ protected:
     bool m_cameraCulled = false;
     int m_localZOrder = 0;
     int32_t m_globalZOrder = 0;   // the system's: an integer
+    // The terms of m_transform that are not fixed zeros and ones (elements 0, 1, 4, 5, 12, 13
+    // and 14), written with it.
+    mutable float m_placement[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    bool m_hasChildren = false;  // !m_children.empty(), kept by the functions that change them
+    alignas(64) Mat4 m_modelViewTransform;
+    // Node to parent: a 2D placement written by computeNodeToParentTransform alone (the
+    // visit's product relies on its zeros and ones).
+    mutable Mat4 m_transform;
+    // Changed only through Node's own functions, which keep m_hasChildren.
     std::vector<Node*> m_children;
-    mutable Mat4 m_transform;  // node to parent
-    Mat4 m_modelViewTransform;
     int32_t m_GUIType = GUI_TYPE_NODE;  // the system's
     Rect m_boundBox;                    // the system's
 
@@ -232,6 +246,10 @@ protected:
     EventDispatcher* m_eventDispatcher;
 
 private:
+    // The visit of a node with marks of its own, camera facing, children or a render group.
+    void visitChanged(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // The visit past the node's own transform: its render group, children and drawing.
+    void visitChildren(Renderer* renderer, uint32_t flags);
     const Mat4& computeNodeToParentTransform() const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,60 @@ TEST_F(NodeTest, AChildsTransformIsItsParentsTimesItsOwn) {
     parent->setPosition(10, 10);  // only the parent moved: the child follows
     parent->visit(&renderer, e2d::Mat4(), 0);
     expectPoint(10, 60, apply(child->lastTransform, 0, 0));
+}
+
+// The visit composes a node's placement with its parent's transform by a shortcut of its own:
+// it must give what the general product gives, to the bit, whatever the parent holds.
+TEST_F(NodeTest, TheVisitsTransformIsTheGeneralProductToTheBit) {
+    const float inf = INFINITY;
+    e2d::Mat4 rotated;
+    rotated.SetTRS(rt::Vector3f(5, -7, 2), rt::Quaternionf::AxisAngle(rt::Vector3f(0.3f, 0.2f, 0.9f), 0.7f),
+                   rt::Vector3f(2, -1, 0.5f));
+    e2d::Mat4 projective;
+    projective.SetPerspective(60, 1.5f, 0.1f, 100);
+    projective.m_Data[12] = 3;
+    e2d::Mat4 negativeZeros;
+    for (float& v : negativeZeros.m_Data) v = -0.0f;
+    negativeZeros.m_Data[0] = -1;
+    negativeZeros.m_Data[5] = -1;
+    e2d::Mat4 infinite = rotated;
+    infinite.m_Data[8] = inf;
+    infinite.m_Data[13] = -inf;
+    const e2d::Mat4 parents[] = {e2d::Mat4(), rotated, projective, negativeZeros, infinite};
+
+    struct Placement {
+        float x, y, z, rotation, scaleX, scaleY, anchorX, anchorY;
+        bool ignoreAnchor;
+    } placements[] = {
+        {0, 0, 0, 0, 1, 1, 0, 0, false},
+        {10, -20, 0, 33, 1.5f, 0.25f, 0.5f, 0.5f, false},
+        {-3, 4, 7, 180, -1, 2, 1, 0, true},
+        {0, 0, -0.0f, -90, 0, 0, 0.5f, 0.5f, false},
+        {1e6f, -1e-6f, 0, 0.001f, 1e-3f, 1e3f, 0, 1, false},
+    };
+    for (size_t p = 0; p < sizeof(parents) / sizeof(parents[0]); ++p) {
+        for (const Placement& c : placements) {
+            e2d::Node* node = e2d::Node::create();
+            node->setContentSize(e2d::Size(30, 40));
+            node->setPosition(c.x, c.y);
+            node->setPositionZ(c.z);
+            node->setRotation(c.rotation);
+            node->setScaleX(c.scaleX);
+            node->setScaleY(c.scaleY);
+            node->setAnchorPoint(e2d::Vec2(c.anchorX, c.anchorY));
+            node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+            node->visit(&renderer, parents[p], 0);
+            e2d::Mat4 want;
+            e2d::Mat4::Multiply(parents[p], node->getNodeToParentTransform(), want);
+            const e2d::Mat4& got = node->getModelViewTransform();
+            for (int i = 0; i < 16; ++i) {
+                uint32_t a, b;
+                std::memcpy(&a, &got.m_Data[i], 4);
+                std::memcpy(&b, &want.m_Data[i], 4);
+                EXPECT_EQ(a, b) << "parent " << p << ", rotation " << c.rotation << ", element " << i;
+            }
+        }
+    }
 }
 
 TEST_F(NodeTest, RemovingWithCleanupStopsActionsAndReleasesTheChild) {
