@@ -4,6 +4,7 @@
 #include <tolua++.h>
 
 #include "bindings/BindingsRegistrations.h"
+#include "bindings/tbx/TbxBridges.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "platform/engine2d/base/DebugLog.h"
 
@@ -54,21 +55,6 @@ const lua_CFunction kGlobalTables[] = {
     lua_register_zvn_LightmapSettings,
 };
 
-// Methods the module adds to the 2D layer's classes, set only where the 2D class is
-// registered. The functions come with the Lua classes of the 2D additions; an entry without
-// one is passed over.
-struct Bridge {
-    const char* type;
-    const char* field;
-    lua_CFunction function;
-};
-const Bridge kBridges[] = {
-    {"ui.Texture2D", "setInternal", nullptr},
-    {"ui.Sprite", "setMaterial", nullptr},
-    {"ui.Sprite", "setPropertyBlock", nullptr},
-    {"ui.GameScene", "setfull3d", nullptr},
-};
-
 const char kAliasChunk[] =
     "Matrix4x4 = ZVNEngine.Matrix4x4 \n GameObject = ZVNEngine.GameObject \n Transform = ZVNEngine.Transform \n "
     "Component = ZVNEngine.Component \n Behaviour = ZVNEngine.Behaviour \n Camera = ZVNEngine.Camera \n "
@@ -80,13 +66,18 @@ const char kAliasChunk[] =
     "MaterialPropertyBlock = ZVNEngine.MaterialPropertyBlock \n CSpringBone = ZVNEngine.CSpringBone \n "
     "LuaBehaviour = ZVNEngine.LuaBehaviour \n PostFX = ZVNEngine.PostFX \n PostFX2 = ZVNEngine.PostFX2";
 
+// Set only where the 2D class is registered; a class that is not is passed over. The field is
+// set raw: a class table's own events would take the assignment for a member of its objects.
 void setBridges(lua_State* L) {
-    for (const Bridge& b : kBridges) {
-        if (!b.function) continue;
+    std::size_t count = 0;
+    const TbxBridge* bridges = tbxBridges(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TbxBridge& b = bridges[i];
         lua_getfield(L, LUA_REGISTRYINDEX, b.type);
         if (lua_istable(L, -1)) {
+            lua_pushstring(L, b.field);
             lua_pushcfunction(L, b.function);
-            lua_setfield(L, -2, b.field);
+            lua_rawset(L, -3);
         }
         lua_pop(L, 1);
     }

@@ -1,6 +1,6 @@
 // The names the Java side and the 3D runtime find in the shipped library by symbol, not through
 // a registration table: the natives of the 2D layer's Java classes and the image picker, and
-// the keyboard hook.
+// the keyboard hook, and the 2D layer's functions for native callers outside the library.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -26,7 +26,8 @@ TEST(ExportedNatives, JavaFindsEveryOneByItsName) {
         const std::string name = std::string("Java_org_uilayer_lib_UiLayerRenderer_") + n;
         EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
     }
-    for (const char* name : {"Java_com_brookfen_wqm_ImagePicker_onImageSaved", "g_inputCallback"})
+    for (const char* name : {"Java_com_brookfen_wqm_ImagePicker_onImageSaved", "g_inputCallback", "ui2tbxCoord",
+                             "_SetBackgroundColor", "_SetBackgroundObject", "_playAnimation"})
         EXPECT_NE(nullptr, dlsym(handle, name)) << name;
     dlclose(handle);
 }

@@ -429,6 +429,11 @@ void Sprite::setMaterial(rt::Material* material) {
         hooks.setPropertyBlockMainTex(m_propertyBlock, m_texture->getRuntimeTexture());
 }
 
+void Sprite::setPropertyBlock(const rt::MaterialPropertyBlock* block) {
+    releaseBlock(m_propertyBlock);
+    m_propertyBlock = block ? new rt::MaterialPropertyBlock(*block) : nullptr;
+}
+
 void Sprite::setEffect(int effect) {
     m_effect = effect;
     if (effect < SpriteEffectNormal || effect > SpriteEffectNormal2 || !m_texture) return;

@@ -132,6 +132,9 @@ public:
     void setMaterial(rt::Material* material);
     rt::Material* getMaterial() const { return m_material; }
     rt::MaterialPropertyBlock* getPropertyBlock() const { return m_propertyBlock; }
+    // The sprite draws with its own copy of the block's values (the caller keeps the block);
+    // null drops the sprite's block.
+    void setPropertyBlock(const rt::MaterialPropertyBlock* block);
     uint32_t getSpriteFlags() const { return m_spriteFlags; }
     // Chooses the material for the texture's alpha kind; effects outside 0-2 are only stored.
     virtual void setEffect(int effect);
