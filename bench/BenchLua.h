@@ -6,7 +6,10 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -19,6 +22,19 @@ inline int refLuaLoop(lua_State* L, const std::string& what, const std::string& 
         return LUA_NOREF;
     }
     return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Named loop bodies, each run inside a function where N is `ops`.
+using LuaLoops = std::vector<std::pair<std::string, std::string>>;
+
+// Keeps the loop function of each body in the registry and its ref in `refs` under its name;
+// a body whose chunk fails is left out (its error on stderr).
+inline void refLuaLoops(lua_State* L, int ops, const LuaLoops& loops, std::map<std::string, int>* refs) {
+    for (const auto& loop : loops) {
+        const std::string chunk = "local N = " + std::to_string(ops) + " return function() " + loop.second + " end";
+        const int ref = refLuaLoop(L, loop.first, chunk);
+        if (ref != LUA_NOREF) (*refs)[loop.first] = ref;
+    }
 }
 
 // Calls the loop function kept at `ref` once per iteration; each call does `opsPerCall`

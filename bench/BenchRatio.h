@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +52,21 @@ public:
 private:
     std::map<std::string, double> times_;
 };
+
+// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
+// callgrind) sees the same work in every run. Takes the flag out of the arguments and gives
+// N, or 0 when it is not there.
+inline int fixedIterations(int* argc, char** argv) {
+    int n = 0;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
+        n = std::atoi(argv[i] + 13);
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        break;
+    }
+    return n;
+}
 
 // Runs the registered benchmarks with the reporter; returns false on bad arguments.
 inline bool runWithRatios(int* argc, char** argv, RatioReporter* reporter) {

@@ -58,7 +58,7 @@ int vecLen(lua_State* L) {
 
 // The loops, by name. "obj" is a Vec, "objc" a VecC; "bare" and "bareSet" are the plain
 // lua_CFunctions vecLen and vecSetX.
-const std::vector<std::pair<std::string, std::string>> kLoops = {
+const bench::LuaLoops kLoops = {
     {"ReadClassRuntime", "local o = obj local s = 0 for i = 1, N do s = s + o.x end return s"},
     {"ReadCEvent", "local o = objc local s = 0 for i = 1, N do s = s + o.x end return s"},
     {"ReadPlainTable", "local o = plain local s = 0 for i = 1, N do s = s + o.x end return s"},
@@ -97,7 +97,7 @@ struct Bench {
         lua_register(L, "bare", vecLen);
         lua_register(L, "bareSet", vecSetX);
         luaL_dostring(L, "plain = {x = 1.5, Len = function(self) return self.x end}");
-        for (const auto& loop : kLoops) add(loop.first, loop.second);
+        bench::refLuaLoops(L, kOps, kLoops, &loops);
     }
     ~Bench() { lua_close(L); }
 
@@ -109,12 +109,6 @@ struct Bench {
         tolua_variable1(L, "x", vecGetX, vecSetX);
         tolua_endclass(L);
         return ref;
-    }
-
-    void add(const std::string& name, const std::string& body) {
-        std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + body + " end";
-        int ref = bench::refLuaLoop(L, name, chunk);
-        if (ref != LUA_NOREF) loops[name] = ref;
     }
 
     void run(benchmark::State& state, const std::string& name) { bench::runLuaLoop(state, L, loops.at(name), kOps); }
@@ -144,22 +138,8 @@ void printRatios(const bench::RatioReporter& r, bool jit) {
 
 }  // namespace
 
-// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
-// callgrind) sees the same work in every run.
-int fixedIterations(int* argc, char** argv) {
-    int n = 0;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
-        n = std::atoi(argv[i] + 13);
-        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
-        --*argc;
-        break;
-    }
-    return n;
-}
-
 int main(int argc, char** argv) {
-    int iterations = fixedIterations(&argc, argv);
+    int iterations = bench::fixedIterations(&argc, argv);
     for (bool jit : {true, false}) {
         for (const auto& loop : kLoops) {
             std::string name = loop.first;

@@ -71,6 +71,14 @@ Files& files() {
     return f;
 }
 
+// The files, or null with the benchmark skipped when they could not be made.
+Files* filesOrSkip(benchmark::State& state) {
+    Files& f = files();
+    if (f.ok) return &f;
+    state.SkipWithError("ImageMagick could not make the files");
+    return nullptr;
+}
+
 // The baseline: plain libpng and libjpeg into RGBA and RGB buffers.
 struct PngReader {
     const unsigned char* data;
@@ -148,11 +156,9 @@ bool decodeJpegDirect(const std::vector<unsigned char>& file) {
 }
 
 void BM_DirectDecode(benchmark::State& state) {
-    Files& f = files();
-    if (!f.ok) {
-        state.SkipWithError("ImageMagick could not make the files");
-        return;
-    }
+    Files* made = filesOrSkip(state);
+    if (!made) return;
+    Files& f = *made;
     for (auto _ : state) {
         for (int i = 0; i < kFilesPerKind; ++i) {
             if (!decodePngDirect(f.png[i]) || !decodeJpegDirect(f.jpg[i])) state.SkipWithError("a decode failed");
@@ -164,11 +170,9 @@ BENCHMARK(BM_DirectDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 2D image's own decoders on the calling thread: the decoder's work without its hand-offs.
 void BM_ImageDecode(benchmark::State& state) {
-    Files& f = files();
-    if (!f.ok) {
-        state.SkipWithError("ImageMagick could not make the files");
-        return;
-    }
+    Files* made = filesOrSkip(state);
+    if (!made) return;
+    Files& f = *made;
     for (auto _ : state) {
         for (int i = 0; i < kFilesPerKind; ++i) {
             for (const std::vector<unsigned char>* file : {&f.png[i], &f.jpg[i]}) {
@@ -195,11 +199,9 @@ public:
 };
 
 void BM_TexDecoderDecode(benchmark::State& state) {
-    Files& f = files();
-    if (!f.ok) {
-        state.SkipWithError("ImageMagick could not make the files");
-        return;
-    }
+    Files* made = filesOrSkip(state);
+    if (!made) return;
+    Files& f = *made;
     TexDecoder* decoder = new TexDecoder();
     decoder->Start();
     Receiver receiver;

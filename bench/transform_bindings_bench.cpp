@@ -59,7 +59,7 @@ int bareTransformPoint(lua_State* L) {
 
 // Pairs of loops: the module's road and its bare baseline. `t` is a transform below a parent,
 // `d` a small offset.
-const std::vector<std::pair<std::string, std::string>> kLoops = {
+const bench::LuaLoops kLoops = {
     {"PositionRead", "local t = t local s = 0 for i = 1, N do s = s + t.position.x end return s"},
     {"PositionReadBare", "local t, get = t, barePositionGet local s = 0 for i = 1, N do s = s + get(t).x end return s"},
     {"PositionWrite", "local t, v = t, Vector3.New(1, 2, 3) for i = 1, N do t.position = v end return 0"},
@@ -104,11 +104,7 @@ struct Bench {
         lua_register(L, "barePositionGet", barePositionGet);
         lua_register(L, "barePositionSet", barePositionSet);
         lua_register(L, "bareTransformPoint", bareTransformPoint);
-        for (const auto& l : kLoops) {
-            const std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + l.second + " end";
-            const int ref = bench::refLuaLoop(L, l.first, chunk);
-            if (ref != LUA_NOREF) loops[l.first] = ref;
-        }
+        bench::refLuaLoops(L, kOps, kLoops, &loops);
         rt::GameObject* moving = rt::GameObject::Find("moving");
         transform = moving ? &moving->GetTransform() : nullptr;
     }

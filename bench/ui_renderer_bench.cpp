@@ -46,28 +46,45 @@ Frame& frame() {
     return f;
 }
 
-void BM_RecordFlattenBatch(benchmark::State& state) {
-    android::setLogEcho(false);
-    InitializeGUIShaders();
-    UiRenderer* r = CreateRender();
-    r->init();
+// The renderer and one texture every quad of the frame draws with, for one benchmark.
+struct Recorder {
+    UiRenderer* r = nullptr;
     rt::Texture2D rtTex;
-    rtTex.InitTexture(64, 64, rt::kTexFormatRGBA32);
-    UiTexture2D* tex = new UiTexture2D();
-    tex->setInternal(&rtTex);
-    Frame& f = frame();
-    for (auto _ : state) {
+    UiTexture2D* tex = nullptr;
+
+    Recorder() {
+        InitializeGUIShaders();
+        r = CreateRender();
+        r->init();
+        rtTex.InitTexture(64, 64, rt::kTexFormatRGBA32);
+        tex = new UiTexture2D();
+        tex->setInternal(&rtTex);
+    }
+    ~Recorder() {
+        ReleaseRender();
+        tex->release();
+    }
+
+    // A fresh frame with every quad recorded.
+    void record(const Frame& f) {
         r->clean();
         for (int i = 0; i < kQuads; ++i)
             r->drawQuads(tex, gGUITextureMat, 1, f.transforms[static_cast<size_t>(i)], 1,
                          &f.quads[static_cast<size_t>(i)], 0, nullptr);
-        r->visit();
-        benchmark::DoNotOptimize(r->getBatchOutputs().at(0).mesh->GetVertexData());
     }
-    if (r->getBatchOutputs().at(0).mesh->GetVertexCount() != kQuads * 4) state.SkipWithError("not one mesh");
+};
+
+void BM_RecordFlattenBatch(benchmark::State& state) {
+    android::setLogEcho(false);
+    Recorder rec;
+    Frame& f = frame();
+    for (auto _ : state) {
+        rec.record(f);
+        rec.r->visit();
+        benchmark::DoNotOptimize(rec.r->getBatchOutputs().at(0).mesh->GetVertexData());
+    }
+    if (rec.r->getBatchOutputs().at(0).mesh->GetVertexCount() != kQuads * 4) state.SkipWithError("not one mesh");
     state.SetItemsProcessed(state.iterations() * kQuads);
-    ReleaseRender();
-    tex->release();
 }
 
 // The same quads transformed into one array of the mesh's vertex records.
@@ -94,23 +111,12 @@ void BM_TightLoopBaseline(benchmark::State& state) {
 
 // The recording alone, to show how the frame's time divides.
 void BM_RecordOnly(benchmark::State& state) {
-    InitializeGUIShaders();
-    UiRenderer* r = CreateRender();
-    r->init();
-    rt::Texture2D rtTex;
-    rtTex.InitTexture(64, 64, rt::kTexFormatRGBA32);
-    UiTexture2D* tex = new UiTexture2D();
-    tex->setInternal(&rtTex);
+    Recorder rec;
     Frame& f = frame();
     for (auto _ : state) {
-        r->clean();
-        for (int i = 0; i < kQuads; ++i)
-            r->drawQuads(tex, gGUITextureMat, 1, f.transforms[static_cast<size_t>(i)], 1,
-                         &f.quads[static_cast<size_t>(i)], 0, nullptr);
+        rec.record(f);
         benchmark::ClobberMemory();
     }
-    ReleaseRender();
-    tex->release();
 }
 BENCHMARK(BM_RecordOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordFlattenBatch)->Unit(benchmark::kMicrosecond);

@@ -68,7 +68,7 @@ int getDeltaTime(lua_State* L) {
 
 // Loops over the bindings built on the class runtime, each with its bare baseline. "node" is
 // an object of a class with the property position; "Clock" a static class with deltaTime.
-const std::vector<std::pair<std::string, std::string>> kBindingLoops = {
+const bench::LuaLoops kBindingLoops = {
     {"PropertyRead", "local o = node local s = 0 for i = 1, N do s = s + o.position.x end return s"},
     {"PropertyReadBare", "local o, f = node, getPosition local s = 0 for i = 1, N do s = s + f(o).x end return s"},
     {"PropertyWrite", "local o, v = node, Vector3.New(1, 2, 3) for i = 1, N do o.position = v end return 0"},
@@ -102,11 +102,7 @@ struct Bench {
         loopHelpers = loop("scaleWithHelpers");
         loopBare = loop("scaleBare");
         registerBindings();
-        for (const auto& l : kBindingLoops) {
-            std::string chunk = "local N = " + std::to_string(kOps) + " return function() " + l.second + " end";
-            int ref = bench::refLuaLoop(L, l.first, chunk);
-            if (ref != LUA_NOREF) bindingLoops[l.first] = ref;
-        }
+        bench::refLuaLoops(L, kOps, kBindingLoops, &bindingLoops);
     }
 
     void registerBindings() {
@@ -171,20 +167,6 @@ Bench& bench() {
     return b;
 }
 
-// "--iterations=N" runs every benchmark exactly N times, so an instruction counter (such as
-// callgrind) sees the same work in every run.
-int fixedIterations(int* argc, char** argv) {
-    int n = 0;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], "--iterations=", 13) != 0) continue;
-        n = std::atoi(argv[i] + 13);
-        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
-        --*argc;
-        break;
-    }
-    return n;
-}
-
 void registerBenchmarks(int iterations) {
     std::vector<benchmark::internal::Benchmark*> all = {
         benchmark::RegisterBenchmark("BM_BindingHelpers",
@@ -206,7 +188,7 @@ void registerBenchmarks(int iterations) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerBenchmarks(fixedIterations(&argc, argv));
+    registerBenchmarks(bench::fixedIterations(&argc, argv));
     bench::RatioReporter r;
     if (!bench::runWithRatios(&argc, argv, &r)) return 1;
     r.printRatio("binding read + push / bare rawgeti + lua_call", "BM_BindingHelpers", "BM_BindingBare");

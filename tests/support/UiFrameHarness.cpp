@@ -5,15 +5,11 @@
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/script/ScriptEngine.h"
-#include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerLoop.h"
 #include "platform/runtime/player/PlayerState.h"
+#include "platform/runtime/player/RuntimeReset.h"
 #include "platform/runtime/player/ScreenManager.h"
-#include "platform/runtime/player/TimeManager.h"
-#include "platform/runtime/scene/GameObject.h"
-#include "platform/runtime/scene/IntermediateRenderer.h"
 #include "platform/runtime/scene/RenderManager.h"
-#include "platform/runtime/scene/TagManager.h"
 #include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/layer/UiLayerUpdate.h"
 
@@ -38,13 +34,7 @@ void standInSetup() {
 }
 
 void resetRuntime() {
-    rt::GetIntermediateRenderers().Clear();
-    rt::GameObject::DestroyAll();
-    rt::ResetLayerTable();
-    rt::GetTimeManager().Reset();
-    rt::GetInputManager().ClearTouches();
-    rt::GetScreenManager().Reset();
-    rt::ResetPlayerState();
+    rt::ResetRuntimeWorld();
     rt::SetSceneHasOcclusionData(false);
 }
 

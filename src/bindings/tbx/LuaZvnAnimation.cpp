@@ -593,44 +593,27 @@ int lua_AnimationEvent_finalize(lua_State* L) {
     return 0;
 }
 
-#define TBX_EVENT_TEXT(Prop, field)                                      \
-    TBX_BINDING(AnimationEvent_Get_Prop##Prop) {                         \
-        tbx_pushstring(L, tbx_self<rt::AnimationEvent>(L, fn)->field);   \
-        return 1;                                                        \
-    }                                                                    \
-    TBX_BINDING(AnimationEvent_Set_Prop##Prop) {                         \
-        rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);  \
-        self->field = tbx_checkstring(L, 2, fn);                         \
-        return 0;                                                        \
+// A field of the event as a property: read with `push`, written with `check`.
+#define TBX_EVENT_FIELD(Prop, field, push, check)                       \
+    TBX_BINDING(AnimationEvent_Get_Prop##Prop) {                        \
+        push(L, tbx_self<rt::AnimationEvent>(L, fn)->field);            \
+        return 1;                                                       \
+    }                                                                   \
+    TBX_BINDING(AnimationEvent_Set_Prop##Prop) {                        \
+        rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn); \
+        self->field = check(L, 2, fn);                                  \
+        return 0;                                                       \
     }
 
-TBX_EVENT_TEXT(Data, data)
-TBX_EVENT_TEXT(StringParameter, stringParameter)
-TBX_EVENT_TEXT(FunctionName, functionName)
+TBX_EVENT_FIELD(Data, data, tbx_pushstring, tbx_checkstring)
+TBX_EVENT_FIELD(StringParameter, stringParameter, tbx_pushstring, tbx_checkstring)
+TBX_EVENT_FIELD(FunctionName, functionName, tbx_pushstring, tbx_checkstring)
+TBX_EVENT_FIELD(FloatParameter, floatParameter, lua_pushnumber, tbx_checkfloat)
+TBX_EVENT_FIELD(IntParameter, intParameter, lua_pushinteger, tbx_checkint)
+TBX_EVENT_FIELD(Time, time, lua_pushnumber, tbx_checkfloat)
+TBX_EVENT_FIELD(MessageOptions, messageOptions, lua_pushinteger, tbx_checkint)
 
-#undef TBX_EVENT_TEXT
-
-TBX_BINDING(AnimationEvent_Get_PropFloatParameter) {
-    lua_pushnumber(L, tbx_self<rt::AnimationEvent>(L, fn)->floatParameter);
-    return 1;
-}
-
-TBX_BINDING(AnimationEvent_Set_PropFloatParameter) {
-    rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);
-    self->floatParameter = tbx_checkfloat(L, 2, fn);
-    return 0;
-}
-
-TBX_BINDING(AnimationEvent_Get_PropIntParameter) {
-    lua_pushinteger(L, tbx_self<rt::AnimationEvent>(L, fn)->intParameter);
-    return 1;
-}
-
-TBX_BINDING(AnimationEvent_Set_PropIntParameter) {
-    rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);
-    self->intParameter = tbx_checkint(L, 2, fn);
-    return 0;
-}
+#undef TBX_EVENT_FIELD
 
 TBX_BINDING(AnimationEvent_Get_PropObjectReferenceParameter) {
     toluafix_pushusertype_tbxobject(L, tbx_self<rt::AnimationEvent>(L, fn)->GetObjectReferenceParameter());
@@ -642,28 +625,6 @@ TBX_BINDING(AnimationEvent_Set_PropObjectReferenceParameter) {
     rt::Object* object = nullptr;
     if (!luaval_to_tbxobject(L, 2, TbxType<rt::Object>::name, &object)) tbx_ferror(L, fn);
     self->SetObjectReferenceParameter(object);
-    return 0;
-}
-
-TBX_BINDING(AnimationEvent_Get_PropTime) {
-    lua_pushnumber(L, tbx_self<rt::AnimationEvent>(L, fn)->time);
-    return 1;
-}
-
-TBX_BINDING(AnimationEvent_Set_PropTime) {
-    rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);
-    self->time = tbx_checkfloat(L, 2, fn);
-    return 0;
-}
-
-TBX_BINDING(AnimationEvent_Get_PropMessageOptions) {
-    lua_pushinteger(L, tbx_self<rt::AnimationEvent>(L, fn)->messageOptions);
-    return 1;
-}
-
-TBX_BINDING(AnimationEvent_Set_PropMessageOptions) {
-    rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);
-    self->messageOptions = tbx_checkint(L, 2, fn);
     return 0;
 }
 

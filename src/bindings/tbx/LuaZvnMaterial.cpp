@@ -40,6 +40,24 @@ void pushOwned(lua_State* L, T* value) {
 
 }  // namespace
 
+// A shader property (argument 2, a name or an id) of the receiver `receiver` finds, set from
+// argument 3 through `check` / read and pushed through `push`; the count is exact.
+#define TBX_PROPERTY_WRITE(Name, receiver, Method, check) \
+    TBX_BINDING(Name) {                                   \
+        auto* target = receiver(L, fn);                   \
+        checkCount(L, 3, fn);                             \
+        const int prop = tbx_checkpropertyid(L, 2, fn);   \
+        target->Method(prop, check(L, 3, fn));            \
+        return 0;                                         \
+    }
+#define TBX_PROPERTY_READ(Name, Method, push)                     \
+    TBX_BINDING(Name) {                                           \
+        rt::Material* material = self(L, fn);                     \
+        checkCount(L, 2, fn);                                     \
+        push(L, material->Method(tbx_checkpropertyid(L, 2, fn))); \
+        return 1;                                                 \
+    }
+
 // ---- Material -------------------------------------------------------------------------
 
 TBX_BINDING(Material_Get_USER_PropRenderQueue) {
@@ -94,73 +112,15 @@ TBX_BINDING(Material_USER_Internal_Create) {
     return 1;
 }
 
-TBX_BINDING(Material_USER_INTERNAL_CALL_SetColor) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetColor(prop, tbx_checkcolor(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(Material_USER_GetColor) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    tolua_pushColor(L, material->GetColor(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Material_USER_SetTexture) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetTexture(prop, tbx_checkobject<rt::Texture>(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(Material_USER_GetTexture) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    toluafix_pushusertype_tbxobject(L, material->GetTexture(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Material_USER_Internal_GetTextureOffset) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    tbx_pushvector2(L, material->GetTextureOffset(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Material_USER_Internal_GetTextureScale) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    tbx_pushvector2(L, material->GetTextureScale(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Material_USER_INTERNAL_CALL_SetTextureOffset) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetTextureOffset(prop, tbx_checkvector2(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(Material_USER_INTERNAL_CALL_SetTextureScale) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetTextureScale(prop, tbx_checkvector2(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(Material_USER_INTERNAL_CALL_SetMatrix) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetMatrix(prop, checkMatrix(L, 3, fn));
-    return 0;
-}
+TBX_PROPERTY_WRITE(Material_USER_INTERNAL_CALL_SetColor, self, SetColor, tbx_checkcolor)
+TBX_PROPERTY_READ(Material_USER_GetColor, GetColor, tolua_pushColor)
+TBX_PROPERTY_WRITE(Material_USER_SetTexture, self, SetTexture, tbx_checkobject<rt::Texture>)
+TBX_PROPERTY_READ(Material_USER_GetTexture, GetTexture, toluafix_pushusertype_tbxobject)
+TBX_PROPERTY_READ(Material_USER_Internal_GetTextureOffset, GetTextureOffset, tbx_pushvector2)
+TBX_PROPERTY_READ(Material_USER_Internal_GetTextureScale, GetTextureScale, tbx_pushvector2)
+TBX_PROPERTY_WRITE(Material_USER_INTERNAL_CALL_SetTextureOffset, self, SetTextureOffset, tbx_checkvector2)
+TBX_PROPERTY_WRITE(Material_USER_INTERNAL_CALL_SetTextureScale, self, SetTextureScale, tbx_checkvector2)
+TBX_PROPERTY_WRITE(Material_USER_INTERNAL_CALL_SetMatrix, self, SetMatrix, checkMatrix)
 
 TBX_BINDING(Material_USER_GetMatrix) {
     rt::Material* material = self(L, fn);
@@ -169,27 +129,9 @@ TBX_BINDING(Material_USER_GetMatrix) {
     return 1;
 }
 
-TBX_BINDING(Material_USER_SetFloat) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    material->SetFloat(prop, tbx_checkfloat(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(Material_USER_GetFloat) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    lua_pushnumber(L, material->GetFloat(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Material_USER_HasProperty) {
-    rt::Material* material = self(L, fn);
-    checkCount(L, 2, fn);
-    lua_pushboolean(L, material->HasProperty(tbx_checkpropertyid(L, 2, fn)));
-    return 1;
-}
+TBX_PROPERTY_WRITE(Material_USER_SetFloat, self, SetFloat, tbx_checkfloat)
+TBX_PROPERTY_READ(Material_USER_GetFloat, GetFloat, lua_pushnumber)
+TBX_PROPERTY_READ(Material_USER_HasProperty, HasProperty, lua_pushboolean)
 
 TBX_BINDING(Material_USER_GetTag) {
     rt::Material* material = self(L, fn);
@@ -252,37 +194,10 @@ TBX_BINDING(MaterialPropertyBlock_New) {
     return 1;
 }
 
-TBX_BINDING(MaterialPropertyBlock_USER_AddFloat) {
-    rt::MaterialPropertyBlock* b = block(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    b->AddFloat(prop, tbx_checkfloat(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(MaterialPropertyBlock_USER_INTERNAL_CALL_AddVector) {
-    rt::MaterialPropertyBlock* b = block(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    b->AddVector(prop, tbx_checkvector4(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(MaterialPropertyBlock_USER_INTERNAL_CALL_AddColor) {
-    rt::MaterialPropertyBlock* b = block(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    b->AddColor(prop, tbx_checkcolor(L, 3, fn));
-    return 0;
-}
-
-TBX_BINDING(MaterialPropertyBlock_USER_INTERNAL_CALL_AddMatrix) {
-    rt::MaterialPropertyBlock* b = block(L, fn);
-    checkCount(L, 3, fn);
-    const int prop = tbx_checkpropertyid(L, 2, fn);
-    b->AddMatrix(prop, checkMatrix(L, 3, fn));
-    return 0;
-}
+TBX_PROPERTY_WRITE(MaterialPropertyBlock_USER_AddFloat, block, AddFloat, tbx_checkfloat)
+TBX_PROPERTY_WRITE(MaterialPropertyBlock_USER_INTERNAL_CALL_AddVector, block, AddVector, tbx_checkvector4)
+TBX_PROPERTY_WRITE(MaterialPropertyBlock_USER_INTERNAL_CALL_AddColor, block, AddColor, tbx_checkcolor)
+TBX_PROPERTY_WRITE(MaterialPropertyBlock_USER_INTERNAL_CALL_AddMatrix, block, AddMatrix, checkMatrix)
 
 // The block keeps the texture's device number; nil adds nothing.
 TBX_BINDING(MaterialPropertyBlock_USER_AddTexture) {
@@ -302,6 +217,9 @@ TBX_BINDING(MaterialPropertyBlock_USER_Clear) {
 // ---- Matrix4x4 ------------------------------------------------------------------------
 
 // A new identity matrix.
+#undef TBX_PROPERTY_WRITE
+#undef TBX_PROPERTY_READ
+
 TBX_BINDING(lua_Matrix4x4_constructor) {
     pushOwned(L, new rt::Matrix4x4f());
     return 1;

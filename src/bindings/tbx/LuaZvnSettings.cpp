@@ -24,6 +24,19 @@ rt::RenderSettings& render() { return rt::GetRenderSettings(); }
 
 }  // namespace
 
+// A switch kept in a field of the settings: the getter gives it as a boolean; the setter
+// takes a boolean and does nothing with anything else.
+#define TBX_SWITCH_GET(Name, settings, field) \
+    TBX_BINDING(Name) {                       \
+        lua_pushboolean(L, settings().field); \
+        return 1;                             \
+    }
+#define TBX_SWITCH_SET(Name, settings, field)                             \
+    TBX_BINDING(Name) {                                                   \
+        if (isBoolean(L, 1)) settings().field = lua_toboolean(L, 1) != 0; \
+        return 0;                                                         \
+    }
+
 // ---- QualitySettings ------------------------------------------------------------------
 
 TBX_BINDING(QualitySettings_SetAntiAliasing) {
@@ -49,10 +62,7 @@ TBX_BINDING(QualitySettings_Get_USER_PropBufferScaleFactor) {
     return 1;
 }
 
-TBX_BINDING(QualitySettings_SetBinShaderChache) {
-    if (isBoolean(L, 1)) quality().m_BinShaderCache = lua_toboolean(L, 1) != 0;
-    return 0;
-}
+TBX_SWITCH_SET(QualitySettings_SetBinShaderChache, quality, m_BinShaderCache)
 
 // A number, 1 or 0, not a boolean.
 TBX_BINDING(QualitySettings_UseDepthRT) {
@@ -68,25 +78,15 @@ TBX_BINDING(QualitySettings_SetDepthRT) {
     return 0;
 }
 
-TBX_BINDING(QualitySettings_GetAfterPostGrab) {
-    lua_pushboolean(L, quality().m_AfterPostGrab);
-    return 1;
-}
+TBX_SWITCH_GET(QualitySettings_GetAfterPostGrab, quality, m_AfterPostGrab)
 
 TBX_BINDING(QualitySettings_SetAfterPostGrab) {
     quality().m_AfterPostGrab = tbx_checkboolean(L, 1, fn);
     return 0;
 }
 
-TBX_BINDING(QualitySettings_GetShaderSkin) {
-    lua_pushboolean(L, quality().m_ShaderSkin);
-    return 1;
-}
-
-TBX_BINDING(QualitySettings_SetShaderSkin) {
-    if (isBoolean(L, 1)) quality().m_ShaderSkin = lua_toboolean(L, 1) != 0;
-    return 0;
-}
+TBX_SWITCH_GET(QualitySettings_GetShaderSkin, quality, m_ShaderSkin)
+TBX_SWITCH_SET(QualitySettings_SetShaderSkin, quality, m_ShaderSkin)
 
 TBX_BINDING(QualitySettings_GetShadowDistance) {
     lua_pushnumber(L, quality().GetCurrent().shadowDistance);
@@ -119,27 +119,13 @@ TBX_BINDING(QualitySettings_Set_USER_SetShadowResolution) {
     return 0;
 }
 
-TBX_BINDING(QualitySettings_GetLightmappedShadow) {
-    lua_pushboolean(L, quality().m_LightmappedShadow);
-    return 1;
-}
-
-TBX_BINDING(QualitySettings_Set_USER_SetLightmappedShadow) {
-    if (isBoolean(L, 1)) quality().m_LightmappedShadow = lua_toboolean(L, 1) != 0;
-    return 0;
-}
+TBX_SWITCH_GET(QualitySettings_GetLightmappedShadow, quality, m_LightmappedShadow)
+TBX_SWITCH_SET(QualitySettings_Set_USER_SetLightmappedShadow, quality, m_LightmappedShadow)
 
 // ---- RenderSettings -------------------------------------------------------------------
 
-TBX_BINDING(RenderSettings_GetDOF) {
-    lua_pushboolean(L, render().m_DOF);
-    return 1;
-}
-
-TBX_BINDING(RenderSettings_SetDOF) {
-    if (isBoolean(L, 1)) render().m_DOF = lua_toboolean(L, 1) != 0;
-    return 0;
-}
+TBX_SWITCH_GET(RenderSettings_GetDOF, render, m_DOF)
+TBX_SWITCH_SET(RenderSettings_SetDOF, render, m_DOF)
 
 TBX_BINDING(RenderSettings_GetDoFParams) {
     tbx_pushvector4(L, render().m_DoFParams);
@@ -152,10 +138,7 @@ TBX_BINDING(RenderSettings_SetDoFParams) {
     return 0;
 }
 
-TBX_BINDING(RenderSettings_GetFog) {
-    lua_pushboolean(L, render().m_Fog);
-    return 1;
-}
+TBX_SWITCH_GET(RenderSettings_GetFog, render, m_Fog)
 
 // Through the fog setter, which runs the render settings update.
 TBX_BINDING(RenderSettings_SetFog) {
@@ -163,45 +146,31 @@ TBX_BINDING(RenderSettings_SetFog) {
     return 0;
 }
 
-TBX_BINDING(RenderSettings_GetBlur) {
-    lua_pushboolean(L, render().m_Blur);
-    return 1;
-}
+TBX_SWITCH_GET(RenderSettings_GetBlur, render, m_Blur)
+TBX_SWITCH_SET(RenderSettings_SetBlur, render, m_Blur)
+TBX_SWITCH_SET(RenderSettings_SetUIGrab, render, m_UIGrab)
 
-TBX_BINDING(RenderSettings_SetBlur) {
-    if (isBoolean(L, 1)) render().m_Blur = lua_toboolean(L, 1) != 0;
-    return 0;
-}
-
-TBX_BINDING(RenderSettings_SetUIGrab) {
-    if (isBoolean(L, 1)) render().m_UIGrab = lua_toboolean(L, 1) != 0;
-    return 0;
-}
+#undef TBX_SWITCH_GET
+#undef TBX_SWITCH_SET
 
 // ---- LightmapSettings -----------------------------------------------------------------
 // Static properties: the getter is called without arguments, the setter with the value last.
 
-TBX_BINDING(LightmapSettings_Get_USER_PropLightMapScale) {
-    tbx_pushvector4(L, rt::GetLightmapSettings().m_LightMapScale);
-    return 1;
-}
+#define TBX_LIGHTMAP_VECTOR(Prop, field)                                            \
+    TBX_BINDING(LightmapSettings_Get_USER_Prop##Prop) {                             \
+        tbx_pushvector4(L, rt::GetLightmapSettings().field);                        \
+        return 1;                                                                   \
+    }                                                                               \
+    TBX_BINDING(LightmapSettings_Set_USER_Prop##Prop) {                             \
+        rt::Vector4f v;                                                             \
+        if (readVector4(L, lua_gettop(L), &v)) rt::GetLightmapSettings().field = v; \
+        return 0;                                                                   \
+    }
 
-TBX_BINDING(LightmapSettings_Set_USER_PropLightMapScale) {
-    rt::Vector4f v;
-    if (readVector4(L, lua_gettop(L), &v)) rt::GetLightmapSettings().m_LightMapScale = v;
-    return 0;
-}
+TBX_LIGHTMAP_VECTOR(LightMapScale, m_LightMapScale)
+TBX_LIGHTMAP_VECTOR(LightMapAdd, m_LightMapAdd)
 
-TBX_BINDING(LightmapSettings_Get_USER_PropLightMapAdd) {
-    tbx_pushvector4(L, rt::GetLightmapSettings().m_LightMapAdd);
-    return 1;
-}
-
-TBX_BINDING(LightmapSettings_Set_USER_PropLightMapAdd) {
-    rt::Vector4f v;
-    if (readVector4(L, lua_gettop(L), &v)) rt::GetLightmapSettings().m_LightMapAdd = v;
-    return 0;
-}
+#undef TBX_LIGHTMAP_VECTOR
 
 namespace {
 const TbxMember kQualitySettingsMembers[] = {

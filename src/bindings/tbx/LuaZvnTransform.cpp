@@ -49,29 +49,20 @@ int setParent(lua_State* L, const char* fn) {
 
 }  // namespace
 
-TBX_BINDING(Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint) {
-    rt::Transform* self = tbx_self<rt::Transform>(L, fn);
-    tbx_pushvector3(L, self->InverseTransformPoint(tbx_checkvector3(L, 2, fn)));
-    return 1;
-}
+// A point or direction (argument 2) taken through the transform's matrices.
+#define TBX_TRANSFORM_VECTOR(Method)                                  \
+    TBX_BINDING(Transform_CUSTOM_INTERNAL_CALL_##Method) {            \
+        rt::Transform* self = tbx_self<rt::Transform>(L, fn);         \
+        tbx_pushvector3(L, self->Method(tbx_checkvector3(L, 2, fn))); \
+        return 1;                                                     \
+    }
 
-TBX_BINDING(Transform_CUSTOM_INTERNAL_CALL_TransformPoint) {
-    rt::Transform* self = tbx_self<rt::Transform>(L, fn);
-    tbx_pushvector3(L, self->TransformPoint(tbx_checkvector3(L, 2, fn)));
-    return 1;
-}
+TBX_TRANSFORM_VECTOR(InverseTransformPoint)
+TBX_TRANSFORM_VECTOR(TransformPoint)
+TBX_TRANSFORM_VECTOR(InverseTransformDirection)
+TBX_TRANSFORM_VECTOR(TransformDirection)
 
-TBX_BINDING(Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection) {
-    rt::Transform* self = tbx_self<rt::Transform>(L, fn);
-    tbx_pushvector3(L, self->InverseTransformDirection(tbx_checkvector3(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(Transform_CUSTOM_INTERNAL_CALL_TransformDirection) {
-    rt::Transform* self = tbx_self<rt::Transform>(L, fn);
-    tbx_pushvector3(L, self->TransformDirection(tbx_checkvector3(L, 2, fn)));
-    return 1;
-}
+#undef TBX_TRANSFORM_VECTOR
 
 TBX_BINDING(Transform_CUSTOM_IsChildOf) {
     rt::Transform* self = tbx_self<rt::Transform>(L, fn);

@@ -16,16 +16,10 @@
 #include "platform/engine2d/script/ScriptEngine.h"
 #include "platform/engine2d/script/ScriptEngineManager.h"
 #include "platform/engine2d/script/ScriptStack.h"
-#include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/KeyboardOnScreen.h"
 #include "platform/runtime/player/PlayerShell.h"
-#include "platform/runtime/player/PlayerState.h"
+#include "platform/runtime/player/RuntimeReset.h"
 #include "platform/runtime/player/PlayerTrace.h"
-#include "platform/runtime/player/ScreenManager.h"
-#include "platform/runtime/player/TimeManager.h"
-#include "platform/runtime/scene/GameObject.h"
-#include "platform/runtime/scene/IntermediateRenderer.h"
-#include "platform/runtime/scene/TagManager.h"
 #include "storage/userdefault/UserDefaultStore.h"
 #include "storage/vfs/Vfs.h"
 #include "ui2d/director/UiDirectorServices.h"
@@ -49,13 +43,7 @@ void ResetPlayerProcess() {
     UserDefaultStore::destroyInstance();
     e2d::FileUtils::destroyInstance();
     UiLayerReset();
-    rt::GetIntermediateRenderers().Clear();
-    rt::GameObject::DestroyAll();
-    rt::ResetLayerTable();
-    rt::GetTimeManager().Reset();
-    rt::GetInputManager().ClearTouches();
-    rt::GetScreenManager().Reset();
-    rt::ResetPlayerState();
+    rt::ResetRuntimeWorld();
     rt::ResetPlayerShell();
     rt::ClearPlayerTrace();
     vfsInit(&vfsTable3D);

@@ -63,17 +63,10 @@ public:
         ASSERT_NE(device, nullptr) << error;
         SetGfxDevice(device.get());
         e2d::Image::takeDeviceFormats();  // what the decoder's start does on the main thread
-        Matrix4x4f ortho;
-        ortho.SetOrtho(0, kTarget, 0, kTarget, -10, 10);
-        device->SetProjectionMatrix(ortho);
-        device->SetRasterState(GfxDevice::CreateRasterState(GfxRasterDesc{CullMode::Off, 0, 0}));
-        GfxDepthDesc noDepth;
-        noDepth.write = false;
-        noDepth.compare = CompareFunc::Always;
-        device->SetDepthState(GfxDevice::CreateDepthState(noDepth));
+        testgles::setFlatStates(device.get(), kTarget, kTarget);
     }
     void TearDown() override {
-        delete material;
+        painter.releaseMaterial();
         e2d::Image::setDeviceFormats(0);
         SetGfxDevice(nullptr);
         device.reset();
@@ -85,26 +78,8 @@ public:
         Texture* tex = texture->getRuntimeTexture();
         tex->SetFilterMode(TextureFilterMode::Point);
         device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1, 0);
-        if (!material) material = Material::CreateMaterial(Shader::Find("GUI/Texture"), 13);
-        material->SetTexture(PropertyToID("_MainTex"), tex);
-        mesh.ResizeVertices(4, kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0);
-        MeshVertex* v = mesh.GetVertexData();
         const float x1 = kW * kScale, top = kTarget, bottom = kTarget - kH * kScale;
-        const float xs[4] = {0, 0, x1, x1}, ys[4] = {top, bottom, top, bottom};
-        const float us[4] = {0, 0, 1, 1}, vs[4] = {0, 1, 0, 1};
-        for (int i = 0; i < 4; ++i) {
-            v[i].position = Vector3f(xs[i], ys[i], 0);
-            v[i].color = ColorRGBA32(255, 255, 255, 255);
-            v[i].uv = Vector2f(us[i], vs[i]);
-        }
-        const int count = 6;
-        mesh.SetSubMeshIndexCounts(&count, 1);
-        const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
-        std::memcpy(mesh.GetIndexData(), idx, sizeof(idx));
-        mesh.MarkDirty();
-        const ChannelAssigns* pass = material->SetPass(0);
-        EXPECT_NE(pass, nullptr);
-        if (pass) mesh.DrawSubMesh(0, *pass, 65536);
+        EXPECT_TRUE(painter.draw(tex, 0, bottom, x1, top)) << "the material has no pass";
         std::vector<uint8_t> px(kTarget * kTarget * 4);
         EXPECT_TRUE(device->ReadPixels(0, 0, kTarget, kTarget, px.data()));
         testimg::Image shown = testimg::fromBottomUp(px.data(), kTarget, kTarget);
@@ -118,8 +93,7 @@ public:
     static std::string file(const std::string& name) { return s_dir->path() + "/" + name; }
 
     std::unique_ptr<GlesGfxDevice> device;
-    Material* material = nullptr;
-    Mesh mesh;
+    testgles::QuadPainter painter;
     static testfiles::TempDir* s_dir;
     static bool s_ready;
 };

@@ -29,18 +29,11 @@ public:
         device = testgles::makeDevice(kSize, kSize, &error);
         ASSERT_NE(device, nullptr) << error;
         SetGfxDevice(device.get());
-        Matrix4x4f ortho;
-        ortho.SetOrtho(0, kSize, 0, kSize, -10, 10);
-        device->SetProjectionMatrix(ortho);
-        device->SetRasterState(GfxDevice::CreateRasterState(GfxRasterDesc{CullMode::Off, 0, 0}));
-        GfxDepthDesc noDepth;
-        noDepth.write = false;
-        noDepth.compare = CompareFunc::Always;
-        device->SetDepthState(GfxDevice::CreateDepthState(noDepth));
+        testgles::setFlatStates(device.get(), kSize, kSize);
         device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1, 0);
     }
     void TearDown() override {
-        delete material;
+        painter.releaseMaterial();
         SetGfxDevice(nullptr);
         device.reset();
     }
@@ -48,26 +41,7 @@ public:
     // A quad over pixels [x0, x1) x [y0, y1) (y up) showing the whole texture, top row at the
     // top, in one colour.
     void drawQuad(Texture* tex, int x0, int y0, int x1, int y1, ColorRGBA32 c = ColorRGBA32(255, 255, 255, 255)) {
-        if (!material) material = Material::CreateMaterial(Shader::Find("GUI/Texture"), 13);
-        material->SetTexture(PropertyToID("_MainTex"), tex);
-        mesh.ResizeVertices(4, kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0);
-        MeshVertex* v = mesh.GetVertexData();
-        const float xs[4] = {float(x0), float(x0), float(x1), float(x1)};
-        const float ys[4] = {float(y1), float(y0), float(y1), float(y0)};
-        const float us[4] = {0, 0, 1, 1}, vs[4] = {0, 1, 0, 1};
-        for (int i = 0; i < 4; ++i) {
-            v[i].position = Vector3f(xs[i], ys[i], 0);
-            v[i].color = c;
-            v[i].uv = Vector2f(us[i], vs[i]);
-        }
-        const int count = 6;
-        mesh.SetSubMeshIndexCounts(&count, 1);
-        const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
-        std::memcpy(mesh.GetIndexData(), idx, sizeof(idx));
-        mesh.MarkDirty();
-        const ChannelAssigns* pass = material->SetPass(0);
-        ASSERT_NE(pass, nullptr);
-        mesh.DrawSubMesh(0, *pass, 65536);
+        ASSERT_TRUE(painter.draw(tex, x0, y0, x1, y1, c)) << "the material has no pass";
     }
 
     testimg::Image readBack() {
@@ -77,8 +51,7 @@ public:
     }
 
     std::unique_ptr<GlesGfxDevice> device;
-    Material* material = nullptr;
-    Mesh mesh;
+    testgles::QuadPainter painter;
 };
 
 std::string shellQuote(const std::string& s) { return "'" + s + "'"; }
