@@ -46,21 +46,8 @@ void buildLevel(const rt::LevelInfo& level) {
     rt::GameObject::Create("level " + level.name);
 }
 
-serfix::Bytes named(const std::string& name) {
-    serfix::Bytes b;
-    const uint32_t n = static_cast<uint32_t>(name.size());
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(n >> (8 * i)));
-    b.insert(b.end(), name.begin(), name.end());
-    return b;
-}
-
-serfix::SerializedFixtureObject object(int64_t id, uint32_t classId, serfix::Bytes bytes) {
-    serfix::SerializedFixtureObject o;
-    o.localId = id;
-    o.classId = classId;
-    o.bytes = std::move(bytes);
-    return o;
-}
+using serfix::fixtureObject;
+using serfix::namedAssetBytes;
 
 serfix::Bytes levels(const std::vector<std::string>& names) {
     rt::BuildSettings s;
@@ -132,16 +119,17 @@ protected:
         ASSERT_FALSE(game.write("mainData", "").empty());
         ASSERT_TRUE(testfiles::writeFileBytes(
             game / "mainData",
-            serfix::buildSerializedFile({object(1, rt::kClassResourceManagerData, container),
-                                         object(2, 21, named("panel")), object(3, 28, named("icon")),
-                                         object(4, 999, named("click")),
-                                         object(5, rt::kClassBuildSettingsData, levels({"Main", "Battle"}))})));
+            serfix::buildSerializedFile({fixtureObject(1, rt::kClassResourceManagerData, container),
+                                         fixtureObject(2, 21, namedAssetBytes("panel")),
+                                         fixtureObject(3, 28, namedAssetBytes("icon")),
+                                         fixtureObject(4, 999, namedAssetBytes("click")),
+                                         fixtureObject(5, rt::kClassBuildSettingsData, levels({"Main", "Battle"}))})));
         const serfix::Bytes later = serfix::buildContainerBytes({{"late/thing", "reload.data", 2}});
         ASSERT_TRUE(testfiles::writeFileBytes(
             game / "reload.data",
-            serfix::buildSerializedFile({object(1, rt::kClassResourceManagerData, later),
-                                         object(2, 21, named("late")),
-                                         object(3, rt::kClassBuildSettingsData, levels({"Main", "Arena"}))})));
+            serfix::buildSerializedFile({fixtureObject(1, rt::kClassResourceManagerData, later),
+                                         fixtureObject(2, 21, namedAssetBytes("late")),
+                                         fixtureObject(3, rt::kClassBuildSettingsData, levels({"Main", "Arena"}))})));
         ASSERT_EQ(vfsMount(&vfsTable3D, game.pathWithSlash().c_str(), true, "", false, false), 1);
         ASSERT_TRUE(rt::LoadGlobalManagersOfMainData("mainData"));
     }

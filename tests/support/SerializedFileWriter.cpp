@@ -53,4 +53,21 @@ Bytes buildContainerBytes(const std::vector<ContainerFixtureEntry>& entries) {
     return b;
 }
 
+SerializedFixtureObject fixtureObject(int64_t localId, uint32_t classId, Bytes bytes, uint64_t placeAt) {
+    SerializedFixtureObject o;
+    o.localId = localId;
+    o.classId = classId;
+    o.bytes = std::move(bytes);
+    o.placeAt = placeAt;
+    return o;
+}
+
+Bytes namedAssetBytes(const std::string& name) {
+    Bytes b;
+    const uint32_t n = static_cast<uint32_t>(name.size());
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(n >> (8 * i)));
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
 }  // namespace serfix

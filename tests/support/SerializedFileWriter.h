@@ -18,6 +18,12 @@ struct SerializedFixtureObject {
     uint64_t placeAt = 0;  // when not 0: the file offset of the bytes (must lie after what comes before)
 };
 
+// An object record of the file.
+SerializedFixtureObject fixtureObject(int64_t localId, uint32_t classId, Bytes bytes, uint64_t placeAt = 0);
+// An asset's bytes that hold only its name (u32 length, then the name), as the runtime's
+// asset readers read it first.
+Bytes namedAssetBytes(const std::string& name);
+
 // The file; `offsets` (when given) gets where each object's bytes begin.
 Bytes buildSerializedFile(const std::vector<SerializedFixtureObject>& objects, std::vector<uint64_t>* offsets = nullptr);
 

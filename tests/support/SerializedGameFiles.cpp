@@ -9,15 +9,6 @@ namespace {
 
 const char* const kAppKey = "vkey text";
 
-SerializedFixtureObject object(int64_t id, uint32_t classId, Bytes bytes, uint64_t placeAt = 0) {
-    SerializedFixtureObject o;
-    o.localId = id;
-    o.classId = classId;
-    o.bytes = std::move(bytes);
-    o.placeAt = placeAt;
-    return o;
-}
-
 }  // namespace
 
 const char* gamePlaceName(GamePlace place) {
@@ -42,13 +33,13 @@ GameFiles makeGameFiles() {
                    {"Sounds/Click", "sharedassets0.assets", 5},
                    {"ui/panel", "mainData", 3},
                    {"levels/far", "sharedassets0.assets", 9}};
-    g.objects["mainData"] = {object(1, 11, buildContainerBytes(g.container)),
-                             object(2, 21, vfstest::patternBytes(200000, 2)),
-                             object(3, 22, vfstest::patternBytes(100, 3))};
-    g.objects["sharedassets0.assets"] = {object(1, 31, vfstest::patternBytes(1000, 11)),
-                                         object(2, 32, vfstest::patternBytes(0x30000, 12)),
-                                         object(5, 33, vfstest::patternBytes(5000, 15)),
-                                         object(9, 34, vfstest::patternBytes(70000, 19), 0x60000 - 100)};
+    g.objects["mainData"] = {fixtureObject(1, 11, buildContainerBytes(g.container)),
+                             fixtureObject(2, 21, vfstest::patternBytes(200000, 2)),
+                             fixtureObject(3, 22, vfstest::patternBytes(100, 3))};
+    g.objects["sharedassets0.assets"] = {fixtureObject(1, 31, vfstest::patternBytes(1000, 11)),
+                                         fixtureObject(2, 32, vfstest::patternBytes(0x30000, 12)),
+                                         fixtureObject(5, 33, vfstest::patternBytes(5000, 15)),
+                                         fixtureObject(9, 34, vfstest::patternBytes(70000, 19), 0x60000 - 100)};
     for (const auto& kv : g.objects) g.files[kv.first] = buildSerializedFile(kv.second);
     return g;
 }

@@ -50,21 +50,8 @@ rt::Object* readBackground(const rt::SerializedObject& object) {
     return o;
 }
 
-serfix::Bytes named(const std::string& name) {
-    serfix::Bytes b;
-    const uint32_t n = static_cast<uint32_t>(name.size());
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(n >> (8 * i)));
-    b.insert(b.end(), name.begin(), name.end());
-    return b;
-}
-
-serfix::SerializedFixtureObject object(int64_t id, uint32_t classId, serfix::Bytes bytes) {
-    serfix::SerializedFixtureObject o;
-    o.localId = id;
-    o.classId = classId;
-    o.bytes = std::move(bytes);
-    return o;
-}
+using serfix::fixtureObject;
+using serfix::namedAssetBytes;
 
 class MainCameraBridgeTest : public ::testing::Test {
 protected:
@@ -108,9 +95,9 @@ protected:
             serfix::buildContainerBytes({{"bg/hill", "mainData", 2}, {"bg/paint", "mainData", 3}});
         ASSERT_TRUE(testfiles::writeFileBytes(
             game / "mainData",
-            serfix::buildSerializedFile({object(1, rt::kClassResourceManagerData, container),
-                                         object(2, kClassGameObject, named("hill")),
-                                         object(3, kClassMaterial, named("paint"))})));
+            serfix::buildSerializedFile({fixtureObject(1, rt::kClassResourceManagerData, container),
+                                         fixtureObject(2, kClassGameObject, namedAssetBytes("hill")),
+                                         fixtureObject(3, kClassMaterial, namedAssetBytes("paint"))})));
         ASSERT_EQ(vfsMount(&vfsTable3D, game.pathWithSlash().c_str(), true, "", false, false), 1);
         ASSERT_TRUE(rt::LoadGlobalManagersOfMainData("mainData"));
     }
