@@ -30,25 +30,6 @@ rt::PlayMode modeAt(lua_State* L, int lo, const char* fn) {
     return static_cast<rt::PlayMode>(lua_gettop(L) >= lo ? tbx_checkint(L, lo, fn) : 0);
 }
 
-// An AnimationState argument: the state, or null for nil; anything else raises "ferror".
-rt::AnimationState* stateAt(lua_State* L, int lo, const char* fn) {
-    rt::AnimationState* state = nullptr;
-    if (!luaval_to_tbxobject(L, lo, TbxType<rt::AnimationState>::name, &state)) tbx_ferror(L, fn);
-    return state;
-}
-
-rt::AnimationClip* clipAt(lua_State* L, int lo, const char* fn) {
-    rt::AnimationClip* clip = nullptr;
-    if (!luaval_to_tbxobject(L, lo, TbxType<rt::AnimationClip>::name, &clip)) tbx_ferror(L, fn);
-    return clip;
-}
-
-rt::Transform* transformAt(lua_State* L, int lo, const char* fn) {
-    rt::Transform* t = nullptr;
-    if (!luaval_to_tbxobject(L, lo, TbxType<rt::Transform>::name, &t)) tbx_ferror(L, fn);
-    return t;
-}
-
 // Animations share their clips; every clip Lua can hold is shared by the runtime (an asset or
 // a clip of an animation), so none is refused here in practice.
 std::shared_ptr<rt::AnimationClip> shared(rt::AnimationClip* clip) {
@@ -81,7 +62,7 @@ TBX_BINDING(Animation_Get_PropClip) {
 TBX_BINDING(Animation_Set_PropClip) {
     rt::LegacyAnimation& anim = animationOf(L, fn);
     if (lua_gettop(L) < 2) tbx_ferror(L, fn);
-    anim.SetClip(shared(clipAt(L, 2, fn)));
+    anim.SetClip(shared(tbx_checkobject<rt::AnimationClip>(L, 2, fn)));
     return 0;
 }
 
@@ -212,7 +193,7 @@ TBX_BINDING(Animation_Playi) {
 TBX_BINDING(Animation_PlayState) {
     rt::LegacyAnimation& anim = animationOf(L, fn);
     if (lua_gettop(L) == 1) return playDefault(L, anim);
-    rt::AnimationState* state = stateAt(L, 2, fn);
+    rt::AnimationState* state = tbx_checkobject<rt::AnimationState>(L, 2, fn);
     const rt::PlayMode mode = modeAt(L, 3, fn);
     if (!state) {
         rt::ErrorString("Animation_PlayState state null");
@@ -246,7 +227,7 @@ TBX_BINDING(Animation_CrossFadeState) {
     float fade;
     rt::PlayMode mode;
     fadeArgs(L, fn, &fade, &mode);
-    rt::AnimationState* state = stateAt(L, 2, fn);
+    rt::AnimationState* state = tbx_checkobject<rt::AnimationState>(L, 2, fn);
     if (!state) {
         rt::ErrorString("Animation_CrossFadeState state null");
         return 0;
@@ -284,7 +265,7 @@ TBX_BINDING(Animation_PlayQueued) {
 
 TBX_BINDING(Animation_AddClip) {
     rt::LegacyAnimation& anim = animationOf(L, fn);
-    rt::AnimationClip* clip = clipAt(L, 2, fn);
+    rt::AnimationClip* clip = tbx_checkobject<rt::AnimationClip>(L, 2, fn);
     if (!clip) return 0;  // no clip: nothing to add
     const std::string name = tbx_checkstring(L, 3, fn);
     const int firstFrame = tbx_checkint(L, 4, fn);
@@ -297,7 +278,7 @@ TBX_BINDING(Animation_AddClip) {
 TBX_BINDING(Animation_RemoveClip) {
     rt::LegacyAnimation& anim = animationOf(L, fn);
     // nil removes nothing; the states of the clip go, and their proxies with them.
-    anim.RemoveClip(clipAt(L, 2, fn));
+    anim.RemoveClip(tbx_checkobject<rt::AnimationClip>(L, 2, fn));
     return 0;
 }
 
@@ -500,7 +481,7 @@ bool mixingPath(const rt::AnimationState& state, const rt::Transform& t, std::st
 TBX_BINDING(AnimationState_AddMixingTransform) {
     rt::AnimationState* self = tbx_self<rt::AnimationState>(L, fn);
     if (lua_gettop(L) < 2) tbx_ferror(L, fn);
-    rt::Transform* t = transformAt(L, 2, fn);
+    rt::Transform* t = tbx_checkobject<rt::Transform>(L, 2, fn);
     const bool recursive = lua_gettop(L) >= 3 ? tbx_checkboolean(L, 3, fn) : true;
     std::string path;
     if (t && mixingPath(*self, *t, &path)) self->AddMixingTransform(path, recursive);
@@ -510,7 +491,7 @@ TBX_BINDING(AnimationState_AddMixingTransform) {
 TBX_BINDING(AnimationState_RemoveMixingTransform) {
     rt::AnimationState* self = tbx_self<rt::AnimationState>(L, fn);
     if (lua_gettop(L) < 2) tbx_ferror(L, fn);
-    rt::Transform* t = transformAt(L, 2, fn);
+    rt::Transform* t = tbx_checkobject<rt::Transform>(L, 2, fn);
     std::string path;
     if (t && mixingPath(*self, *t, &path)) self->RemoveMixingTransform(path);
     return 0;
@@ -574,8 +555,7 @@ TBX_BINDING(AnimationClip_INTERNAL_CALL_ClearCurves) {
 TBX_BINDING(AnimationClip_AddEvent) {
     rt::AnimationClip* self = tbx_self<rt::AnimationClip>(L, fn);
     if (lua_gettop(L) < 2) tbx_ferror(L, fn);
-    rt::AnimationEvent* event = nullptr;
-    if (!luaval_to_tbxobject(L, 2, TbxType<rt::AnimationEvent>::name, &event)) tbx_ferror(L, fn);
+    rt::AnimationEvent* event = tbx_checkobject<rt::AnimationEvent>(L, 2, fn);
     if (event) self->AddEvent(*event);  // a copy; nil adds nothing
     return 0;
 }
@@ -622,8 +602,7 @@ TBX_BINDING(AnimationEvent_Get_PropObjectReferenceParameter) {
 
 TBX_BINDING(AnimationEvent_Set_PropObjectReferenceParameter) {
     rt::AnimationEvent* self = tbx_self<rt::AnimationEvent>(L, fn);
-    rt::Object* object = nullptr;
-    if (!luaval_to_tbxobject(L, 2, TbxType<rt::Object>::name, &object)) tbx_ferror(L, fn);
+    rt::Object* object = tbx_checkobject<rt::Object>(L, 2, fn);
     self->SetObjectReferenceParameter(object);
     return 0;
 }

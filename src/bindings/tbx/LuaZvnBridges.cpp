@@ -27,29 +27,21 @@ T* bridgeSelf(lua_State* L, const char* type, const char* fn) {
     return zvb::toSelf<T>(p);
 }
 
-// Argument 2, a runtime object of T or nil (null).
-template <class T>
-T* bridgeArgument(lua_State* L, const char* fn) {
-    T* object = nullptr;
-    if (!luaval_to_tbxobject(L, 2, TbxType<T>::name, &object)) tbx_ferror(L, fn);
-    return object;
-}
-
 TBX_BINDING(tolua_uilayer_Texture2D_setInternal) {
     UiTexture2D* texture = bridgeSelf<UiTexture2D>(L, "ui.Texture2D", fn);
-    texture->setInternal(bridgeArgument<rt::Texture>(L, fn));
+    texture->setInternal(tbx_checkobject<rt::Texture>(L, 2, fn));
     return 0;
 }
 
 TBX_BINDING(tolua_uilayer_Sprite_setMaterial) {
     e2d::Sprite* sprite = bridgeSelf<e2d::Sprite>(L, "ui.Sprite", fn);
-    sprite->setMaterial(bridgeArgument<rt::Material>(L, fn));
+    sprite->setMaterial(tbx_checkobject<rt::Material>(L, 2, fn));
     return 0;
 }
 
 TBX_BINDING(tolua_uilayer_Sprite_setPropertyBlock) {
     e2d::Sprite* sprite = bridgeSelf<e2d::Sprite>(L, "ui.Sprite", fn);
-    sprite->setPropertyBlock(bridgeArgument<rt::MaterialPropertyBlock>(L, fn));
+    sprite->setPropertyBlock(tbx_checkobject<rt::MaterialPropertyBlock>(L, 2, fn));
     return 0;
 }
 

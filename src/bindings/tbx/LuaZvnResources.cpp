@@ -49,13 +49,6 @@ const rt::ResourceManager::Entry* findResource(uint32_t hash) {
     return hash ? findResourceByHash(rt::GetResourceManager(), hash) : nullptr;
 }
 
-// An object argument (any runtime object) at lo; null for nil; another value raises "ferror".
-rt::Object* objectArgument(lua_State* L, int lo, const char* fn) {
-    rt::Object* object = nullptr;
-    if (!luaval_to_tbxobject(L, lo, TbxType<rt::Object>::name, &object)) tbx_ferror(L, fn);
-    return object;
-}
-
 // An integer argument for a format test: false when the value is no whole number.
 bool integerArgument(lua_State* L, int lo, int* out) {
     if (lua_gettop(L) < lo || lua_type(L, lo) != LUA_TNUMBER) return false;
@@ -104,7 +97,7 @@ static int Resources_UnloadUnusedAssets(lua_State* L) {
 }
 
 TBX_BINDING(Resources_USER_UnloadAsset) {
-    rt::Object* object = objectArgument(L, 1, fn);
+    rt::Object* object = tbx_checkobject<rt::Object>(L, 1, fn);
     if (lua_gettop(L) >= 2) tbx_checkfloat(L, 2, fn);  // accepted; the unload takes no time
     if (object) rt::UnloadLoadedAsset(object);
     return 0;
@@ -137,7 +130,7 @@ static int Resources_UnloadNonDirtyStreams(lua_State* L) {
 }
 
 TBX_BINDING(Resources_USER_PreloadDependencies) {
-    if (rt::Object* object = objectArgument(L, 1, fn)) rt::PreloadDependencies(object->GetInstanceID());
+    if (rt::Object* object = tbx_checkobject<rt::Object>(L, 1, fn)) rt::PreloadDependencies(object->GetInstanceID());
     return 0;
 }
 

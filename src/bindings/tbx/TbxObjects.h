@@ -19,6 +19,15 @@ bool luaval_to_tbxobject(lua_State* L, int lo, const char* type, T** out) {
     return true;
 }
 
+// The same argument as a check: the object, or null for nil or a dead proxy; no value there,
+// or a value of another kind, raises "ferror in function '<fn>'.".
+template <typename T>
+T* tbx_checkobject(lua_State* L, int lo, const char* fn) {
+    T* object = nullptr;
+    if (!luaval_to_tbxobject(L, lo, TbxType<T>::name, &object)) tbx_ferror(L, fn);
+    return object;
+}
+
 // A new table holding the array's objects at keys 1, 2, ... in order; null elements are left
 // out (they take no key), while an object whose class the module does not map still takes
 // its key and leaves it without a value.

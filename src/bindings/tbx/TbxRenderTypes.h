@@ -31,12 +31,3 @@ TBX_TYPE(rt::Matrix4x4f, "ZVNEngine.Matrix4x4", kTbxInvalidCobj);
 TBX_TYPE(rt::Texture, "ZVNEngine.Texture", kTbxInvalidSelf);
 TBX_TYPE(rt::Texture2D, "ZVNEngine.Texture2D", kTbxInvalidSelf);
 TBX_TYPE(rt::RenderTexture, "ZVNEngine.RenderTexture", kTbxInvalidSelf);
-
-// An optional object argument: nil or a value of T's Lua type (or a type derived from it);
-// anything else raises the binding's "ferror". Null for nil or a dead proxy.
-template <typename T>
-T* tbx_checkobject(lua_State* L, int lo, const char* fn) {
-    T* out = nullptr;
-    if (!luaval_to_tbxobject(L, lo, TbxType<T>::name, &out)) tbx_ferror(L, fn);
-    return out;
-}
