@@ -20,6 +20,7 @@
 #include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/layer/UiIntermediateRenderer.h"
 #include "ui2d/renderer/GUIShaders.h"
+#include "ui2d/renderer/MainCameraBridge.h"
 #include "ui2d/renderer/UiRenderer.h"
 
 namespace {
@@ -97,8 +98,7 @@ void setUp() {
     } else {
         rt::Camera* camera = setUpUiCamera();
         s_uiCameraID = camera ? camera->GetInstanceID() : 0;
-        rt::GameObject* mainObject = rt::GameObject::Find("Main Camera");
-        if (rt::Camera* mainCamera = mainObject ? mainObject->QueryComponent<rt::Camera>() : nullptr)
+        if (rt::Camera* mainCamera = FindMainCameraByName())
             mainCamera->SetCullingMask(mainCamera->GetCullingMask() & ~(1u << s_uiLayer));
     }
     if (UiRenderer* renderer = GetRenderer()) renderer->setUICamera(GetUiCamera());

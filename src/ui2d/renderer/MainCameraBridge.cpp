@@ -16,11 +16,6 @@
 
 namespace {
 
-rt::Camera* mainCamera() {
-    rt::GameObject* object = rt::GameObject::Find("Main Camera");
-    return object ? object->QueryComponent<rt::Camera>() : nullptr;
-}
-
 rt::Material* firstMaterial(rt::GameObject* gameObject) {
     rt::Renderer* renderer = gameObject ? gameObject->QueryComponent<rt::Renderer>() : nullptr;
     return renderer && renderer->GetMaterialCount() > 0 ? renderer->GetMaterial(0) : nullptr;
@@ -33,6 +28,11 @@ rt::ColorRGBAf unpackRGBA(uint32_t rgba) {
 
 }  // namespace
 
+rt::Camera* FindMainCameraByName() {
+    rt::GameObject* object = rt::GameObject::Find("Main Camera");
+    return object ? object->QueryComponent<rt::Camera>() : nullptr;
+}
+
 int FindMaterial(rt::GameObject* gameObject) {
     rt::Material* material = firstMaterial(gameObject);
     return material ? material->GetInstanceID() : 0;
@@ -40,7 +40,7 @@ int FindMaterial(rt::GameObject* gameObject) {
 
 void ui2tbxCoord(float* scale, float* x, float* y) {
     float s = 0.0f, cx = 0.0f, cy = 0.0f;
-    rt::Camera* camera = mainCamera();
+    rt::Camera* camera = FindMainCameraByName();
     e2d::Director* director = e2d::Director::getInstance();
     const float visibleHeight = director ? director->getVisibleSize().height : 0.0f;
     if (camera && visibleHeight > 0.0f) {
@@ -55,7 +55,7 @@ void ui2tbxCoord(float* scale, float* x, float* y) {
 }
 
 void _SetBackgroundColor(uint32_t rgba) {
-    if (rt::Camera* camera = mainCamera()) camera->SetBackgroundColor(unpackRGBA(rgba));
+    if (rt::Camera* camera = FindMainCameraByName()) camera->SetBackgroundColor(unpackRGBA(rgba));
 }
 
 rt::GameObject* _SetBackgroundObject(const char* name, float x, float y, uint32_t rgba) {
@@ -64,7 +64,7 @@ rt::GameObject* _SetBackgroundObject(const char* name, float x, float y, uint32_
     rt::Object* object = entry ? rt::LoadAssetOfRef(entry->object) : nullptr;
     auto* gameObject = dynamic_cast<rt::GameObject*>(object);
     if (!gameObject) return nullptr;
-    rt::Camera* camera = mainCamera();
+    rt::Camera* camera = FindMainCameraByName();
     if (!camera) {
         e2d::log("_SetBackgroundObject: no Main Camera to put %s under", name);
         return nullptr;

@@ -4,8 +4,12 @@
 #include <cstdint>
 
 namespace rt {
+class Camera;
 class GameObject;
-}
+}  // namespace rt
+
+// The camera of the scene's object named "Main Camera" (by name, not by tag); null without.
+rt::Camera* FindMainCameraByName();
 
 // The instance id of the first material of the first renderer found on the object; 0 for a
 // null object, an object without renderer or a renderer without material.
