@@ -44,6 +44,7 @@ function(zv_library name dir)
   set_property(GLOBAL PROPERTY ZV_REACH_${name} ${reach})
   set_property(GLOBAL PROPERTY ZV_USES_${name} ${arg_USES})
   set_property(GLOBAL PROPERTY ZV_FOLDER_${name} ${dir})
+  set_property(GLOBAL APPEND PROPERTY ZV_PACKAGES ${arg_PACKAGES})
 
   set(root ${CMAKE_SOURCE_DIR}/src/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)

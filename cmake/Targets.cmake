@@ -35,22 +35,28 @@ zv_library(library     library      USES effects ui runtime_ext bindings host st
 
 zv_check_layers()
 
-# Programs (the player, tools, tests, benchmarks) link the whole system through this one name.
+# Programs (the player, tools, tests, benchmarks) link the whole system through this one name:
+# its static libraries, or with ZV_LINK_SHARED the one shared object below. Every test program
+# holds the whole system, so statically linked sanitizer builds run to gigabytes; the test command
+# links theirs to the shared object (gcc's sanitizer runtimes are shared libraries themselves).
+option(ZV_LINK_SHARED "Programs link the system's shared library instead of its static libraries" OFF)
+if(ZV_LINK_SHARED AND ZV_FUZZ)
+  message(FATAL_ERROR "ZV_LINK_SHARED cannot be used with ZV_FUZZ: clang's sanitizer runtimes live in the programs")
+endif()
 add_library(zv_system INTERFACE)
-target_link_libraries(zv_system INTERFACE zv_library)
 
 # The shipped artefact: every library above in one shared object that leaves nothing undefined
 # (what the Java side loads); loading it installs the subsystems (src/library). Not made in the
-# sanitizer builds, whose runtimes live in the programs.
+# sanitizer builds that link their runtimes into the programs.
 function(zv_add_shared_library)
-  if(NOT ZV_SANITIZE STREQUAL "")
+  if(NOT ZV_SANITIZE STREQUAL "" AND NOT ZV_LINK_SHARED)
     return()
   endif()
   # A source that never changes: configuring must not make the library look out of date.
   set(stub ${CMAKE_BINARY_DIR}/zorvane_shared.cpp)
   file(CONFIGURE OUTPUT ${stub} CONTENT "// The shared library is made of the system's static libraries.\n")
   add_library(zorvane SHARED ${stub})
-  target_link_libraries(zorvane PRIVATE zv_system)
+  target_link_libraries(zorvane PRIVATE zv_library)
   # Every object of every archive, wherever the archive appears on the link line.
   get_property(archives GLOBAL PROPERTY ZV_ARCHIVES)
   foreach(lib IN LISTS archives)
@@ -59,3 +65,16 @@ function(zv_add_shared_library)
   target_link_options(zorvane PRIVATE -Wl,--no-undefined)
 endfunction()
 zv_add_shared_library()
+
+if(ZV_LINK_SHARED)
+  # The shared object for the system's code; the folder of its headers and the packages its
+  # libraries use, whose headers and functions programs call too.
+  get_property(packages GLOBAL PROPERTY ZV_PACKAGES)
+  list(REMOVE_DUPLICATES packages)
+  target_include_directories(zv_system INTERFACE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(zv_system INTERFACE zorvane ${packages})
+  target_compile_definitions(zv_library PRIVATE ZV_NO_INSTALL_ON_LOAD)
+  target_compile_definitions(zv_system INTERFACE ZV_LINK_SHARED)
+else()
+  target_link_libraries(zv_system INTERFACE zv_library)
+endif()

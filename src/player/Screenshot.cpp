@@ -7,6 +7,32 @@
 #include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/player/ScreenManager.h"
 
+namespace {
+
+// libpng reports its errors by jumping back to the setjmp below, so this function holds nothing
+// with a destructor and no local that changes after the jump point: the caller owns the row.
+bool writePngRows(png_structp png, png_infop info, std::FILE* file, int width, int height, const uint8_t* rgbaBottomUp,
+                  uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* src = rgbaBottomUp + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 0];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 2];
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool writeScreenshotPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp,
                         std::string* error) {
     if (width < 1 || height < 1 ||
@@ -22,26 +48,7 @@ bool writeScreenshotPng(const std::string& path, int width, int height, const st
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
-    bool ok = png && info;
-    // libpng reports its errors by jumping back here; nothing of ours with a destructor is
-    // made between this point and the writes.
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = height - 1; y >= 0; --y) {
-            const uint8_t* src = rgbaBottomUp.data() + static_cast<std::size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x) {
-                row[x * 3 + 0] = src[x * 4 + 0];
-                row[x * 3 + 1] = src[x * 4 + 1];
-                row[x * 3 + 2] = src[x * 4 + 2];
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
+    const bool ok = png && info && writePngRows(png, info, file, width, height, rgbaBottomUp.data(), row.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     const bool closed = std::fclose(file) == 0;
     if (!ok || !closed) {

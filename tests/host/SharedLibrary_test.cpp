@@ -14,9 +14,19 @@ namespace {
 
 const std::string kLibrary = std::string(ZV_BINARY_DIR) + "/libzorvane.so";
 
-TEST(SharedLibrary, LoadsWithEverySymbolResolvedAndNeedsNoPlainLua) {
+// The shipped library exists in the normal build only. Builds whose programs link the shared
+// object (ZV_LINK_SHARED) make it for them, without the install on load.
+bool shippedLibraryMissing() {
+#ifdef ZV_LINK_SHARED
+    return true;
+#else
     struct stat st;
-    if (stat(kLibrary.c_str(), &st) != 0) GTEST_SKIP() << "not built in this configuration (sanitizer builds)";
+    return stat(kLibrary.c_str(), &st) != 0;
+#endif
+}
+
+TEST(SharedLibrary, LoadsWithEverySymbolResolvedAndNeedsNoPlainLua) {
+    if (shippedLibraryMissing()) GTEST_SKIP() << "not built in this configuration (sanitizer builds)";
     void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, handle) << dlerror();
 
@@ -41,8 +51,7 @@ TEST(SharedLibrary, LoadsWithEverySymbolResolvedAndNeedsNoPlainLua) {
 // "media" module is among the preloaded modules of the library's own set-up. Lua is reached
 // through the library too (the program itself must not load LuaJIT before it).
 TEST(SharedLibrary, LoadingInstallsTheSubsystems) {
-    struct stat st;
-    if (stat(kLibrary.c_str(), &st) != 0) GTEST_SKIP() << "not built in this configuration (sanitizer builds)";
+    if (shippedLibraryMissing()) GTEST_SKIP() << "not built in this configuration (sanitizer builds)";
     void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, handle) << dlerror();
 #define ZV_FROM_LIBRARY(name, symbol) auto name = reinterpret_cast<decltype(&symbol)>(dlsym(handle, #symbol))
