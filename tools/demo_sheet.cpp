@@ -15,9 +15,10 @@
 // draws the same shapes from this description.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "zsprite/ZspriteWriter.h"
 
 namespace {
 
@@ -95,24 +96,6 @@ void put16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<unsigned char>(v & 0xFF));
     b.push_back(static_cast<unsigned char>(v >> 8));
 }
-void put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
-}
-void putFloat(Bytes& b, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    put32(b, v);
-}
-void set32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-void set16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = static_cast<unsigned char>(v & 0xFF);
-    b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-void putText(Bytes& b, const std::string& text, size_t field) {
-    for (size_t i = 0; i < field; ++i) b.push_back(i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
-}
 
 // A top-down 32-bit TGA, run-length coded row by row.
 Bytes tgaRle(const Image& image) {
@@ -156,91 +139,35 @@ Bytes tgaRle(const Image& image) {
     return b;
 }
 
-struct Frame {
-    int x, y, w, h;  // pixels in its image
-    int image;
-    int timeMs;
-};
-struct Animation {
-    std::string name;
-    int baseMs;
-    std::vector<Frame> frames;
-};
+// A frame of `width` x `height` at (x, y) of image number `image` (the picture `of`), shown `timeMs`.
+zspritefile::Frame1 frame(const Image& of, uint16_t image, int x, int y, int width, int height, uint32_t timeMs) {
+    zspritefile::Frame1 f;
+    f.fx = static_cast<float>(x) / of.width;
+    f.fy = static_cast<float>(y) / of.height;
+    f.hasUntrimmed = true;
+    f.untrimmedWidth = f.width = static_cast<int16_t>(width);
+    f.untrimmedHeight = f.height = static_cast<int16_t>(height);
+    f.timeMs = timeMs;
+    f.image = image;
+    return f;
+}
 
 Bytes sheet() {
-    const Image images[2] = {digitsImage(), heroImage()};
-    std::vector<Animation> animations;
-    Animation hero{"hero", kHeroFrameMs, {}};
-    for (int i = 0; i < kHeroFrames; ++i) hero.frames.push_back({i * kHeroSize, 0, kHeroSize, kHeroSize, 1, kHeroFrameMs});
-    animations.push_back(hero);
-    for (int d = 0; d < 10; ++d)
-        animations.push_back({"num_" + std::to_string(d), 100, {{d * kDigitWidth, 0, kDigitWidth, kDigitHeight, 0, 100}}});
-
-    const uint32_t kHeader = 144, kImageEntry = 19, kAnimationRecord = 164, kFrameRecord = 47;
-    const uint32_t imageTable = kHeader;
-    const uint32_t animationTable = imageTable + 2 * kImageEntry;
-    const uint32_t frameBase = animationTable + static_cast<uint32_t>(animations.size()) * kAnimationRecord;
-    uint32_t frameCount = 0;
-    for (const Animation& a : animations) frameCount += static_cast<uint32_t>(a.frames.size());
-    const uint32_t imageBase = frameBase + frameCount * kFrameRecord;
-
-    Bytes b(kHeader, 0);
-    std::memcpy(b.data(), "TNES", 4);
-    b[72] = 0;  // no hit rectangles, straight alpha
-    set16(b, 73, static_cast<uint16_t>(animations.size()));
-    set16(b, 79, 2);
-    set32(b, 81, animationTable);
-    set32(b, 89, frameBase);
-    set32(b, 113, imageTable);
-    set32(b, 121, imageBase);
-
-    const Bytes data[2] = {tgaRle(images[0]), tgaRle(images[1])};
-    uint32_t offset = 0;
-    for (const Bytes& d : data) {
-        put16(b, 0);
-        put8(b, 0);  // no alpha image
-        put32(b, offset);
-        put32(b, static_cast<uint32_t>(d.size()));
-        put32(b, 0);
-        put32(b, 0);
-        offset += static_cast<uint32_t>(d.size());
+    const Image digits = digitsImage(), hero = heroImage();
+    zspritefile::Sheet1 sheet;
+    sheet.images = {{tgaRle(digits), {}}, {tgaRle(hero), {}}};
+    zspritefile::Animation1 walk;
+    walk.name = "hero";
+    walk.baseTimeMs = kHeroFrameMs;
+    for (int i = 0; i < kHeroFrames; ++i) walk.frames.push_back(frame(hero, 1, i * kHeroSize, 0, kHeroSize, kHeroSize, kHeroFrameMs));
+    sheet.animations.push_back(walk);
+    for (int d = 0; d < 10; ++d) {
+        zspritefile::Animation1 glyph;
+        glyph.name = "num_" + std::to_string(d);
+        glyph.frames.push_back(frame(digits, 0, d * kDigitWidth, 0, kDigitWidth, kDigitHeight, 100));
+        sheet.animations.push_back(glyph);
     }
-
-    uint32_t firstFrame = 0;
-    for (const Animation& a : animations) {
-        putText(b, a.name, 64);
-        put8(b, 0);          // no mirrored variant
-        putText(b, "", 65);
-        put8(b, 0);          // loop
-        put32(b, static_cast<uint32_t>(a.baseMs));
-        for (int i = 0; i < 16; ++i) put8(b, 0);
-        put16(b, 0);         // sort point
-        put16(b, 0);
-        put8(b, static_cast<uint8_t>(a.frames.size()));
-        put32(b, firstFrame * kFrameRecord);
-        put32(b, 0);  // the record's last four bytes are not read
-        firstFrame += static_cast<uint32_t>(a.frames.size());
-    }
-    for (const Animation& a : animations)
-        for (const Frame& f : a.frames) {
-            const Image& image = images[f.image];
-            putFloat(b, static_cast<float>(f.x) / image.width);
-            putFloat(b, static_cast<float>(f.y) / image.height);
-            for (int i = 0; i < 8; ++i) put8(b, 0);
-            putFloat(b, 0.0f);  // offsets
-            putFloat(b, 0.0f);
-            put8(b, 2);  // untrimmed size present, not rotated
-            put16(b, static_cast<uint16_t>(f.w));
-            put16(b, static_cast<uint16_t>(f.h));
-            put32(b, 0);
-            put16(b, static_cast<uint16_t>(f.w));
-            put16(b, static_cast<uint16_t>(f.h));
-            put32(b, 0);
-            put32(b, static_cast<uint32_t>(f.timeMs));
-            put16(b, static_cast<uint16_t>(f.image));
-        }
-    for (const Bytes& d : data) b.insert(b.end(), d.begin(), d.end());
-    return b;
+    return zspritefile::writeFormat1(sheet);
 }
 
 }  // namespace

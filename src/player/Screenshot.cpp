@@ -10,7 +10,7 @@
 namespace {
 
 // libpng reports its errors by jumping back to the setjmp below, so this function holds nothing
-// with a destructor and no local that changes after the jump point: the caller owns the row.
+// with a destructor (the caller owns the row) and, after a jump, returns without reading a local.
 bool writePngRows(png_structp png, png_infop info, std::FILE* file, int width, int height, const uint8_t* rgbaBottomUp,
                   uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;

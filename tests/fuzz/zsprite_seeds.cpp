@@ -2,7 +2,7 @@
 // animations, weighted frames, hit records, alpha images, insets, a compressed image) and a
 // single image, each behind the mode bytes the target reads first.
 #include "FuzzSeeds.h"
-#include "support/ZspriteWriter.h"
+#include "zsprite/ZspriteWriter.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "storage/res/ResService.h"
 #include "support/RecordingRenderer.h"
 #include "support/TestFiles.h"
-#include "support/ZspriteWriter.h"
+#include "zsprite/ZspriteWriter.h"
 #include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/renderer/GUIShaders.h"
 #include "ui2d/zsprite/UiResZsprite.h"

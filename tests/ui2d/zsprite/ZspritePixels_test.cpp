@@ -12,7 +12,7 @@
 #include "platform/engine2d/textures/UiTexture2D.h"
 #include "platform/runtime/gfx/Texture.h"
 #include "support/UiPixelFixture.h"
-#include "support/ZspriteWriter.h"
+#include "zsprite/ZspriteWriter.h"
 #include "ui2d/artfont/LabelArtFont.h"
 #include "ui2d/director/UiDirectorServices.h"
 #include "ui2d/sprite/ResSpriteAnimate.h"

@@ -1,4 +1,4 @@
-#include "support/ZspriteWriter.h"
+#include "zsprite/ZspriteWriter.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
-// Writes zsprite sheet files for tests and fuzz seeds, from the byte layout of both formats
-// (all values little-endian, records packed), and the small images they carry: 32-bit TGA
-// pictures from a pixel function, and PKM headers over blank ETC1 blocks. Written from the
-// file layout alone; it shares no code with the reader.
+// Writes zsprite sheet files for the sample's sheet tool, tests and fuzz seeds, from the byte
+// layout of both formats (all values little-endian, records packed), and the small images they
+// carry: 32-bit TGA pictures from a pixel function, and PKM headers over blank ETC1 blocks.
+// Written from the file layout alone; it shares no code with the reader.
 #include <array>
 #include <cstdint>
 #include <functional>
