@@ -3,6 +3,7 @@
 #include "platform/runtime/animation/Animation.h"
 #include "platform/runtime/app/Application.h"
 #include "platform/runtime/app/PreloadManager.h"
+#include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -40,6 +41,7 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: render");
     RenderCameras();
     TakePendingScreenshots();
+    GetGfxDevice().EndFrame();
     ProcessDelayedDestruction();
     GetInputManager().NextFrame();
 }

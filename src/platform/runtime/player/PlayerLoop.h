@@ -3,10 +3,11 @@
 // completes the asynchronous operations whose work is done, the time moves on, the
 // fixed-timestep loop and the GUI-event pass, then the frame hook (the host's per-frame
 // message to the UI layer goes there), the behaviour updates, the navigation agents' walk
-// and the animation pass, the cameras render, the frame's screenshots are taken, the objects
-// whose delayed destruction is due go, and the touches and keys age for the next frame. The
-// phases up to the render add their lines to the player trace. Tests and the desktop player
-// step the game with it. Main thread only.
+// and the animation pass, the cameras render, the frame's screenshots are taken, the graphics
+// device ends the frame (where a device presents it: the OpenGL ES device waits there for the
+// frame before), the objects whose delayed destruction is due go, and the touches and keys age
+// for the next frame. The phases up to the render add their lines to the player trace. Tests
+// and the desktop player step the game with it. Main thread only.
 
 namespace rt {
 
