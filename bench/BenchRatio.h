@@ -1,10 +1,11 @@
 #pragma once
 // Shared by the benchmark programs: a console reporter that remembers each benchmark's time
 // per iteration, so a program can print how its measured road compares with the baseline it
-// ran in the same process. With repetitions it keeps the fastest one: on a shared machine
-// the slower runs measure the neighbours.
+// ran in the same process. With repetitions it keeps the fastest one by default (on a shared
+// machine the slower runs measure the neighbours), or their median.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +17,35 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_None) {}  // plain text: the output goes to logs
+    enum class Statistic { Fastest, Median };
 
+    explicit RatioReporter(Statistic statistic = Statistic::Fastest)
+        : ConsoleReporter(OO_None), statistic_(statistic) {}  // plain text: the output goes to logs
+
+    // Fastest: times under the benchmark's whole name (repetitions and time type included).
+    // Median: under its registered name, from the repetitions or their "median" aggregate
+    // (when only aggregates are displayed).
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (statistic_ == Statistic::Fastest && r.run_type == Run::RT_Iteration) {
                 const std::string name = r.benchmark_name();
                 auto it = times_.find(name);
                 const double t = r.GetAdjustedRealTime();
                 if (it == times_.end() || t < it->second) times_[name] = t;
+            } else if (statistic_ == Statistic::Median) {
+                const std::string name = r.run_name.function_name;
+                if (r.run_type == Run::RT_Iteration) {
+                    std::vector<double>& samples = samples_[name];
+                    samples.push_back(r.GetAdjustedRealTime());
+                    std::vector<double> sorted = samples;
+                    std::sort(sorted.begin(), sorted.end());
+                    times_[name] = sorted[sorted.size() / 2];
+                } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                    times_[name] = r.GetAdjustedRealTime();
+                }
             }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -50,6 +70,8 @@ public:
     }
 
 private:
+    Statistic statistic_;
+    std::map<std::string, std::vector<double>> samples_;
     std::map<std::string, double> times_;
 };
 
