@@ -2,7 +2,7 @@
 // Shared by the benchmark programs: a console reporter that remembers each benchmark's time
 // per iteration, so a program can print how its measured road compares with the baseline it
 // ran in the same process. With repetitions it keeps the fastest one by default (on a shared
-// machine the slower runs measure the neighbours), or their median.
+// machine the slower runs measure the neighbours), or the median of their processor times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,8 +23,10 @@ public:
         : ConsoleReporter(OO_None), statistic_(statistic) {}  // plain text: the output goes to logs
 
     // Fastest: times under the benchmark's whole name (repetitions and time type included).
-    // Median: under its registered name, from the repetitions or their "median" aggregate
-    // (when only aggregates are displayed).
+    // Median: under its registered name (and its arguments, "name/10000"), from the
+    // repetitions or their "median" aggregate (when only aggregates are displayed), in
+    // processor time: on a loaded machine the time the process waits for a processor is
+    // the neighbours' (single-threaded benchmarks only).
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
@@ -34,15 +36,16 @@ public:
                 const double t = r.GetAdjustedRealTime();
                 if (it == times_.end() || t < it->second) times_[name] = t;
             } else if (statistic_ == Statistic::Median) {
-                const std::string name = r.run_name.function_name;
+                const std::string name =
+                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
                 if (r.run_type == Run::RT_Iteration) {
                     std::vector<double>& samples = samples_[name];
-                    samples.push_back(r.GetAdjustedRealTime());
+                    samples.push_back(r.GetAdjustedCPUTime());
                     std::vector<double> sorted = samples;
                     std::sort(sorted.begin(), sorted.end());
                     times_[name] = sorted[sorted.size() / 2];
                 } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                    times_[name] = r.GetAdjustedRealTime();
+                    times_[name] = r.GetAdjustedCPUTime();
                 }
             }
         }
