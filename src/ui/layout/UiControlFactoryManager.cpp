@@ -32,6 +32,13 @@ const TypeName kTypeNames[] = {
     {"UiLabelArtFont", 17},
 };
 
+// The first pair of a list sorted by its key whose key is not below `key`.
+template <class List>
+auto firstNotBelow(List& list, int32_t key) -> decltype(list.begin()) {
+    return std::lower_bound(list.begin(), list.end(), key,
+                            [](const typename List::value_type& e, int32_t k) { return e.first < k; });
+}
+
 }  // namespace
 
 UiControlFactoryManager* UiControlFactoryManager::shareUiControlFactoryMgr() {
@@ -85,20 +92,17 @@ void UiControlFactoryManager::InitNameTypeMap() {
 
 void UiControlFactoryManager::AddTypeFactory(int type, UiUIBaseFactory* factory) {
     if (!factory) return;
-    auto at = std::lower_bound(m_factories.begin(), m_factories.end(), type,
-                               [](const std::pair<int32_t, UiUIBaseFactory*>& e, int t) { return e.first < t; });
+    auto at = firstNotBelow(m_factories, type);
     m_factories.insert(at, std::make_pair(static_cast<int32_t>(type), factory));
 }
 
 UiUIBaseFactory* UiControlFactoryManager::getFactory(int type) const {
-    auto at = std::lower_bound(m_factories.begin(), m_factories.end(), type,
-                               [](const std::pair<int32_t, UiUIBaseFactory*>& e, int t) { return e.first < t; });
+    auto at = firstNotBelow(m_factories, type);
     return (at != m_factories.end() && at->first == type) ? at->second : nullptr;
 }
 
 void UiControlFactoryManager::RemoveFactory(int type) {
-    auto at = std::lower_bound(m_factories.begin(), m_factories.end(), type,
-                               [](const std::pair<int32_t, UiUIBaseFactory*>& e, int t) { return e.first < t; });
+    auto at = firstNotBelow(m_factories, type);
     if (at == m_factories.end() || at->first != type) return;
     delete at->second;
     m_factories.erase(at);
@@ -113,15 +117,13 @@ std::vector<int> UiControlFactoryManager::getRegisterTypeArray() const {
 
 void UiControlFactoryManager::AddNameType(const char* name, int type) {
     const int32_t hash = static_cast<int32_t>(hashFileName(name ? name : ""));
-    auto at = std::lower_bound(m_typeNames.begin(), m_typeNames.end(), hash,
-                               [](const std::pair<int32_t, int32_t>& e, int32_t h) { return e.first < h; });
+    auto at = firstNotBelow(m_typeNames, hash);
     m_typeNames.insert(at, std::make_pair(hash, static_cast<int32_t>(type)));
 }
 
 int UiControlFactoryManager::getTypeByName(const char* name) const {
     const int32_t hash = static_cast<int32_t>(hashFileName(name ? name : ""));
-    auto at = std::lower_bound(m_typeNames.begin(), m_typeNames.end(), hash,
-                               [](const std::pair<int32_t, int32_t>& e, int32_t h) { return e.first < h; });
+    auto at = firstNotBelow(m_typeNames, hash);
     return (at != m_typeNames.end() && at->first == hash) ? at->second : 0;
 }
 
