@@ -50,7 +50,7 @@ private:
 
 TEST_F(FactoryManagerTest, LayoutTypeNamesAreSortedByTheirSignedNameHash) {
     // Hashes worked out from the name hash's definition; the first line checks it against a
-    // value of its own specification.
+    // value known from its definition.
     ASSERT_EQ(0x1245B642u, hashFileName("name"));
     struct Name {
         const char* name;
