@@ -6,18 +6,16 @@
 // test-timeout: 120
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
-#include "support/FontProbe.h"
 #include "support/GlesTestDevice.h"
+#include "support/LabelPicture.h"
 #include "support/PixelCompositor.h"
 #include "support/PlayerRun.h"
 #include "support/PngImage.h"
 
 namespace {
 
-using testimg::Blend;
 using testimg::RGBAf;
 
 // The surface is the design size: one design point a pixel, the origin at the bottom left.
@@ -47,12 +45,6 @@ function main()
 end
 )";
 
-// The screenshot is RGB: its alpha reads as opaque.
-testimg::Image opaque(testimg::Image image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    return image;
-}
-
 testimg::Image play(const testfiles::TempDir& tmp, bool ownFont) {
     const std::string game = playertest::writeGame(tmp / "game", kMainLua);
     if (ownFont) {
@@ -77,27 +69,12 @@ TEST(GameFont, LatinTextDrawsInTheGamesOwnFont) {
     ASSERT_EQ(kWidth, shown.width);
     ASSERT_EQ(kHeight, shown.height);
 
-    // Each glyph's bitmap at its pen position, on a baseline one ascender below the label's
-    // top (the label is a line high, its bottom left at the label's position).
     testfont::Probe probe(testfont::fontPath("DejaVuSans.ttf"), kFontSize);
     ASSERT_TRUE(probe.ok());
     testimg::Canvas canvas(kWidth, kHeight, kBackground);
-    int pen = 0, inked = 0;
-    for (const char* c = kText; *c; ++c) {
-        const testfont::Bitmap b = probe.render(static_cast<char32_t>(*c));
-        const int x = kLabelX + pen + b.left;
-        const int top = kLabelY + probe.lineHeight() - probe.ascender() + b.top;
-        pen += b.advance;
-        if (b.width == 0) continue;  // the space
-        canvas.quad(x, top - b.rows, x + b.width, top, Blend::Alpha, [&](float u, float v) {
-            RGBAf colour = kTextColour;
-            colour.a = b.at(std::min(b.width - 1, int(u * b.width)), std::min(b.rows - 1, int(v * b.rows))) / 255.0f;
-            return colour;
-        });
-        inked += b.width * b.rows;
-    }
+    const int inked = testfont::drawLabel(canvas, probe, kText, kLabelX, kLabelY, kTextColour);
     ASSERT_GT(inked, 1000);
-    testgles::expectPicture("game-font-latin", opaque(canvas.image()), shown);
+    testgles::expectPicture("game-font-latin", testfont::opaque(canvas.image()), shown);
 }
 
 TEST(GameFont, WithoutItsOwnFontLatinTextDrawsNothing) {
