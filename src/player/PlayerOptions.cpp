@@ -19,7 +19,7 @@ const char kPlayerUsage[] =
     "                      main runs (default 180); a game that never starts is an error\n"
     "  --size WxH          the surface in pixels (default 1280x720)\n"
     "  --grant-after K     permission polls answered no before yes; 'never' keeps the UI\n"
-    "                      layer off (default 0)\n"
+    "                      layer off, so the game never starts (default 0)\n"
     "  --screenshot FILE   a PNG of the last frame (needs --gfx gles)\n"
     "  --screenshot-at F1,F2,... FILE\n"
     "                      a PNG of each frame listed, FILE without '.png' then '-F.png'\n"

@@ -6,11 +6,11 @@ local title = {}
 
 local function colour(c) return {r = c[1], g = c[2], b = c[3], a = 255} end
 
-function title.label(text, spec)
-    local label = ui.Label:createWithSystemFont(text, "", spec.size)
+function title.label(text, style)
+    local label = ui.Label:createWithSystemFont(text, "", style.size)
     label:setAnchorPoint({x = 0, y = 0})
-    label:setPosition(spec.x, spec.y)
-    label:setTextColor(colour(spec.colour))
+    label:setPosition(style.x, style.y)
+    label:setTextColor(colour(style.colour))
     return label
 end
 
