@@ -187,14 +187,9 @@ std::vector<JoinedVertex> joinedVertices(const meshfile::Mesh& mesh) {
 }
 
 std::vector<V3> skin(const std::vector<JoinedVertex>& vertices, const std::vector<M4>& matrices) {
-    // Every vertex up to the last weighted one has a record; one without slots sums to nothing.
-    std::size_t records = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        if (!vertices[i].slots.empty()) records = i + 1;
     std::vector<V3> out;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const JoinedVertex& v = vertices[i];
-        if (i >= records) {
+    for (const JoinedVertex& v : vertices) {
+        if (v.slots.empty()) {
             out.push_back(v.position);
             continue;
         }

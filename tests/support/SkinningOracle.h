@@ -51,8 +51,7 @@ struct JoinedVertex {
 };
 std::vector<JoinedVertex> joinedVertices(const meshfile::Mesh& mesh);
 
-// Vertices up to the last weighted one are skinned (one without weights comes to the origin);
-// the rest keep their positions.
+// Vertices without weights keep their positions.
 std::vector<V3> skin(const std::vector<JoinedVertex>& vertices, const std::vector<M4>& matrices);
 
 }  // namespace skinoracle

@@ -161,6 +161,9 @@ bool UiMesh::AnimateVertices(const e2d::Mat4* boneMatrices, unsigned matrixCount
     const unsigned char* src = m_vertexData;
     for (std::size_t i = 0; i < records; ++i) {
         const VertexWeights& w = m_boneAssignments[i];
+        // A record the list grew through holds no weight: its vertex stays where it is, as a
+        // vertex past the last record does (rather than collapsing to the origin).
+        if (!(w.weight[0] > kFreeWeight)) continue;
         float p[3];
         std::memcpy(p, src + i * stride, sizeof(p));
         float rx = 0.0f, ry = 0.0f, rz = 0.0f;

@@ -79,11 +79,11 @@ public:
     void ClearSkeletonName() { m_skeletonName = ""; }
     const char* GetSkeletonName() const { return m_skeletonName.c_str(); }
 
-    // CPU skinning of the positions: for every vertex with a weight record, the sum of
+    // CPU skinning of the positions: for every vertex with a weight, the sum of
     // weight x (matrix x (p, 1)) over its slots in order, stopping at the first slot whose
     // bone is not below `matrixCount` or whose weight is not above 1e-6; written as the first
     // 3 floats of that vertex in `dst`. Every other byte of `dst` is left as it is (the caller
-    // keeps a full copy of the vertex data there). False, and nothing written, when `dstSize`
+    // keeps a full copy of the vertex data there), so a vertex without weights stays put. False, and nothing written, when `dstSize`
     // is not the vertex data size or a vertex is too small to hold a position.
     bool AnimateVertices(const e2d::Mat4* boneMatrices, unsigned matrixCount, unsigned char* dst,
                          unsigned dstSize) const;
