@@ -326,11 +326,21 @@ TEST_F(SkeletonLoad, ARepeatedHandleStartsTheBoneAgainInPlace) {
     EXPECT_EQ(k.getBone(0), k.getAnimation("a")->getNodeTrack(0)->getAssociatedNode());
     // Handle 65535 would make a list whose length does not fit: not taken.
     EXPECT_EQ(nullptr, k.createBone(0xFFFF));
-    Bytes more = meshfile::writeSkeleton(s);
-    meshfile::append(more, meshfile::boneChunk(bone(0xFFFF, 3, 0, 0)));
-    Loaded m(more);
-    EXPECT_EQ(1, m.skeleton.getNumBones());
-    EXPECT_TRUE(android::logContains("bone handle 65535 is not taken"));
+    // Nor is a handle past the bones the file could hold (a 48-byte chunk each).
+    for (uint16_t far : {uint16_t(0xFFFF), uint16_t(60000), uint16_t(4)}) {
+        android::clearLog();
+        Bytes more = meshfile::writeSkeleton(s);
+        meshfile::append(more, meshfile::boneChunk(bone(far, 3, 0, 0)));
+        ASSERT_LT(more.size(), 5u * 48u);
+        Loaded m(more);
+        EXPECT_EQ(1, m.skeleton.getNumBones()) << far;
+        EXPECT_TRUE(android::logContains("bone handle " + std::to_string(far) + " is not taken")) << far;
+    }
+    Bytes padded = meshfile::writeSkeleton(s);
+    meshfile::append(padded, meshfile::boneChunk(bone(4, 3, 0, 0)));
+    padded.resize(5 * 48, 0);
+    Loaded p(padded);
+    EXPECT_EQ(5, p.skeleton.getNumBones());
 }
 
 TEST_F(SkeletonLoad, AFileCutShortKeepsWhatCameBefore) {

@@ -27,7 +27,10 @@ void UiSkeletonSerializer::importSkeleton(ByteBuffer* stream, UiSkeleton* skelet
 void UiSkeletonSerializer::readBone(ByteBuffer* stream, UiSkeleton* skeleton) {
     uint16_t handle = 0;
     readShorts(stream, &handle, 1);
-    UiBone* bone = skeleton->createBone(handle);
+    // The handle sizes the bone list (and every entity's matrices): it cannot pass the number of
+    // bone chunks the whole file could hold.
+    const bool fits = handle < stream->size / kBoneChunkSize;
+    UiBone* bone = fits ? skeleton->createBone(handle) : nullptr;
     UiBone dropped(handle);
     if (!bone) {
         e2d::log("UiSkeletonSerializer: %s: bone handle %u is not taken", skeleton->GetName(),

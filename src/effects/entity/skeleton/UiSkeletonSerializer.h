@@ -5,7 +5,8 @@
 // its header is consumed. At the end the bones' pose becomes the binding pose.
 //
 // Bodies are read field by field; nothing is allocated from a count in the file, and a body
-// cut short keeps the values it could not read at a new object's.
+// cut short keeps the values it could not read at a new object's. A bone handle past the
+// number of bones the file could hold is not taken (the list would be mostly gaps).
 #include "effects/entity/Serializer.h"
 
 class NodeAnimationTrack;
@@ -18,6 +19,8 @@ public:
     static const uint16_t SKELETON_ANIMATION = 0x4000;
     static const uint16_t SKELETON_ANIMATION_TRACK = 0x4100;
     static const uint16_t SKELETON_ANIMATION_TRACK_KEYFRAME = 0x4110;
+    // A bone chunk: header, handle, position, orientation, scale.
+    static const unsigned kBoneChunkSize = 6 + 2 + 10 * 4;
 
     UiSkeletonSerializer();
     ~UiSkeletonSerializer() override;
