@@ -138,10 +138,10 @@ def tab():
 
 
 def scroll():
+    # No "CellNum": the list has no cells, whatever a list does with its count.
     root = ET.Element("Layout")
     a = window(root, "UiNode", "a")
     lst = window(a, "UiControlScrollView", "list")
-    prop(lst, "CellNum", "3")
     row = window(lst, "UiNode", "row")
     window(row, "UiNode", "row_child")
     return text_of(root)
