@@ -75,10 +75,15 @@ bool IsDerivedFromClassID(int classID, int baseClassID) {
     return false;
 }
 
-Object* ProduceObject(int classID) {
+Object* ProduceObject(int classID, MemLabelId label, ObjectCreationMode mode) {
     const ClassInfo* info = FindClassInfo(classID);
     if (!info || info->isAbstract || !info->producer) return nullptr;
-    return info->producer();
+    return info->producer(label, mode);
+}
+
+bool AreBuiltinClassesRegistered() {
+    const Registry& r = rawRegistry();
+    return r.builtinsRegistered || r.registeringBuiltins;
 }
 
 }  // namespace rt
