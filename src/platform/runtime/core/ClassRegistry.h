@@ -20,10 +20,12 @@ struct ClassInfo {
     std::string name;
     ObjectProducer producer;  // null: not made by class id (a game object, an asset)
     bool isAbstract;
+    int size;  // bytes of an instance; 0 where the stand-in does not record it
 };
 
 // Registers a class, or replaces the record of an id already registered (logged).
-void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract);
+void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract,
+                   int instanceSize = 0);
 // Null for an id no class has.
 const ClassInfo* FindClassInfo(int classID);
 // -1 for a name no class has.

@@ -173,7 +173,7 @@ void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible) {
         if (!(mask & (1u << object->GetLayer())) || !object->IsActiveInHierarchy()) continue;
         for (Component* c : object->GetComponents()) {
             Renderer* r = dynamic_cast<Renderer*>(c);
-            if (!r || !r->GetEnabled() || !r->GetMesh()) continue;
+            if (!r || !r->GetEnabled() || !r->GetVisible() || !r->GetMesh()) continue;
             if (sees(camera, r->GetWorldAABB(), object->GetLayer(), planes)) visible.push_back(r);
         }
     }

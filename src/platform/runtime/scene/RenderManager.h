@@ -30,8 +30,8 @@ void SetSceneHasOcclusionData(bool has);
 
 // The renderers `camera` sees, in the order they were added.
 void CullIntermediateRenderers(const Camera& camera, std::vector<IntermediateRenderer*>& visible);
-// The enabled renderers with a mesh on objects active in their hierarchy that `camera` sees,
-// in scene order.
+// The enabled, visible renderers with a mesh on objects active in their hierarchy that
+// `camera` sees, in scene order.
 void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible);
 
 // Runs at the start of each camera's render, after the device is set up; null removes it.
