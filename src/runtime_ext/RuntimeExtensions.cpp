@@ -1,5 +1,6 @@
 #include "runtime_ext/RuntimeExtensions.h"
 
+#include "bindings/BindingsRegistrations.h"
 #include "bindings/tbx/TbxHierarchySpeed.h"
 #include "runtime_ext/components/ActionBehaviour.h"
 #include "runtime_ext/components/ComponentBindings.h"
@@ -20,6 +21,8 @@ void installRuntimeExtensions() {
     if (installed) return;
     installed = true;
     rt::SetExtensionClassRegistrations(kSystemClassRegistrations, 13);
+    // The members go onto the module's classes: the module's registration comes first.
+    installBindingsRegistrations();
     addLuaRegistration(kLuaStepTbx, "runtime_ext components", lua_register_runtime_ext_members);
     tbx_setHierarchySpeedHandler(ActionBehaviour::kClassID, actionSpeed);
 }

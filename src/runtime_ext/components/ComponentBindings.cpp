@@ -78,9 +78,15 @@ TBX_BINDING(LuaBehaviour_SetScript) {
     return 0;
 }
 
-// Adds members to a class of the module table on top of the stack.
+// Adds members to a class of the module table on top of the stack (none when it has no such
+// class).
 template <size_t N>
 void addMembers(lua_State* L, const char* className, const TbxMember (&members)[N]) {
+    lua_pushstring(L, className);
+    lua_rawget(L, -2);
+    const bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!known) return;
     tolua_beginmodule(L, className);
     for (const TbxMember& m : members) {
         if (m.property) {
@@ -102,7 +108,11 @@ const TbxMember kLuaBehaviourMembers[] = {
 }  // namespace
 
 int lua_register_runtime_ext_members(lua_State* L) {
-    tolua_module(L, "ZVNEngine", 0);
+    lua_pushstring(L, "ZVNEngine");
+    lua_rawget(L, -2);
+    const bool module = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!module) return 1;
     tolua_beginmodule(L, "ZVNEngine");
     addMembers(L, "Behaviour", kBehaviourMembers);
     addMembers(L, "LuaBehaviour", kLuaBehaviourMembers);
