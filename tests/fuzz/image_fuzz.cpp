@@ -19,7 +19,8 @@
 namespace {
 
 const std::size_t kBytesPerInputByte = 1024 * 64 * 4;
-const std::size_t kFixedNeeds = std::size_t(16) << 20;
+// libastcenc's decoder for a block shape alone takes some 34 MB.
+const std::size_t kFixedNeeds = std::size_t(48) << 20;
 
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_largest{0};

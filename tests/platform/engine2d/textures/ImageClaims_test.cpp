@@ -186,4 +186,30 @@ TEST_F(ImageClaims, AJpegTakesWhatItsHeaderNeedsAndNothingForItsMarkers) {
     }
 }
 
+// ASTC files the device cannot take are decoded through libastcenc, whose decoder for a
+// block shape holds tables of tens of megabytes whatever the image. Files of 32 bytes can
+// name two dozen shapes: the decoders of the few shapes used last are kept, not one of each.
+TEST_F(ImageClaims, AstcDecodersAreKeptForAFewShapesOnly) {
+    e2d::Image::setDeviceFormats(0);
+    const int shapes[][2] = {{5, 4}, {6, 5}, {8, 5}, {8, 6}, {10, 5}, {10, 6}, {10, 8}, {12, 10}};
+    // One void-extent block of one colour, valid for every block size.
+    const unsigned char solid[16] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0x00, 0xFF, 0x80, 0x80, 0x40, 0x40, 0xFF, 0xFF};
+    zvtest::AllocationWatch watch;
+    std::size_t oneDecoder = 0;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape[0] * 100 + shape[1]);
+        Bytes file = {0x13, 0xAB, 0xA1, 0x5C, static_cast<unsigned char>(shape[0]), static_cast<unsigned char>(shape[1]),
+                      1, 2, 0, 0, 2, 0, 0, 1, 0, 0};
+        file.insert(file.end(), solid, solid + 16);
+        Taken taken;
+        e2d::Image* image = nullptr;
+        ASSERT_TRUE(decode(file, &taken, &image));
+        image->release();
+        if (!oneDecoder) oneDecoder = watch.heldAboveStart();
+    }
+    ASSERT_GT(oneDecoder, 0u);
+    EXPECT_LE(watch.heldAboveStart(), 4 * oneDecoder + kSmallConstants);
+}
+
 }  // namespace
