@@ -54,8 +54,8 @@ const Played& played() {
         ADD_FAILURE() << out;
         return p;
     }
-    p.status = zvtest::runShell("ZV_LOG_ECHO=0 " + kPlayer + " --frames 180 --input " + kTouches + " --screenshot " +
-                                    png + " " + pak + " 2>&1",
+    p.status = zvtest::runShell("ZV_LOG_ECHO=0 " + kPlayer + " --data " + (tmp / "data") + " --frames 180 --input " +
+                                    kTouches + " --screenshot " + png + " " + pak + " 2>&1",
                                 &p.out);
     if (!testimg::readPng(png, p.shot)) ADD_FAILURE() << "no screenshot:\n" << p.out;
     return p;

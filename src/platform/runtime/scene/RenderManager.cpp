@@ -11,8 +11,11 @@
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "platform/runtime/scene/IntermediateRenderer.h"
+#include "platform/runtime/scene/Light.h"
 #include "platform/runtime/scene/Renderer.h"
 #include "platform/runtime/scene/TagManager.h"
+#include "platform/runtime/scene/Transform.h"
+#include "platform/runtime/settings/RenderSettings.h"
 
 namespace rt {
 
@@ -89,6 +92,40 @@ void drawSceneRenderer(const Camera& camera, Renderer& r) {
             mesh->DrawSubMesh(subMesh, p->channels, 0);
         }
     }
+}
+
+// The lighting of the built-in lit shaders: the render settings' ambient colour and the first
+// directional and point lights (enabled, on active objects, in scene order), each with its
+// colour times its intensity. Spot lights and lights past the first few light nothing here.
+GfxSceneLights collectSceneLights() {
+    GfxSceneLights lights;
+    const ColorRGBAf& ambient = GetRenderSettings().m_AmbientLight;
+    lights.ambient = ColorRGBAf(ambient.r, ambient.g, ambient.b, 1.0f);
+    for (GameObject* object : GameObject::GetAll()) {
+        if (lights.count == GfxSceneLights::kMaxSceneLights) break;
+        if (!object->IsActiveInHierarchy()) continue;
+        for (Component* c : object->GetComponents()) {
+            const Light* light = dynamic_cast<const Light*>(c);
+            if (!light || !light->GetEnabled() || lights.count == GfxSceneLights::kMaxSceneLights) continue;
+            const Transform& t = object->GetTransform();
+            Vector4f position;
+            if (light->GetType() == kLightDirectional) {
+                const Vector3f towards = NormalizeSafe(t.GetForward()) * -1.0f;
+                position = Vector4f(towards.x, towards.y, towards.z, 0.0f);
+            } else if (light->GetType() == kLightPoint) {
+                const Vector3f p = t.GetPosition();
+                position = Vector4f(p.x, p.y, p.z, 1.0f);
+            } else {
+                continue;
+            }
+            const ColorRGBAf& colour = light->GetColor();
+            const float i = light->GetIntensity();
+            lights.position[lights.count] = position;
+            lights.color[lights.count] = ColorRGBAf(colour.r * i, colour.g * i, colour.b * i, 1.0f);
+            ++lights.count;
+        }
+    }
+    return lights;
 }
 
 // What each camera's render starts from: the device reset to the camera's pixel viewport,
@@ -176,6 +213,7 @@ void RenderCameras() {
     std::vector<IntermediateRenderer*> visible;
     std::vector<Renderer*> sceneVisible;
     GfxDevice& device = GetGfxDevice();
+    device.SetSceneLights(collectSceneLights());
     for (Camera* camera : cameras) {
         Camera::SetCurrent(camera);
         RenderTexture* target = camera->GetTargetTexture();

@@ -11,7 +11,9 @@
 // A scene renderer draws each of its materials' passes over its sub-meshes (Renderer.h), in
 // ascending render queue of its first material; queues below 2500 draw opaque, the others
 // alpha-blended without writing depth, both culling back faces and testing depth. What each
-// camera drew is recorded for tests. Main thread only.
+// camera drew is recorded for tests. Before the cameras the device gets the scene's lighting
+// for the built-in lit shaders: the render settings' ambient colour and the first four enabled
+// directional and point lights on active objects (GfxSceneLights). Main thread only.
 #include <vector>
 
 namespace rt {
