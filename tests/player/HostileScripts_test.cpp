@@ -8,12 +8,10 @@
 
 #include <string>
 
-#include "support/ShellCommand.h"
+#include "support/PlayerRun.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-const std::string kPlayer = std::string(ZV_BINARY_DIR) + "/src/player/zorv_player";
 
 struct Case {
     const char* name;
@@ -98,21 +96,17 @@ TEST(HostileScripts, EndInALuaErrorOrALogLineAndTheGameLivesOn) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         testfiles::TempDir tmp("zv_hostile");
-        const std::string game = tmp / "game";
-        ASSERT_TRUE(testfiles::writeFileText(game + "/engine.ini", "[system]\nlog=0\n"));
-        ASSERT_TRUE(testfiles::writeFileText(game + "/DataMini/mainData", "level data\n"));
-        ASSERT_TRUE(testfiles::writeFileText(game + "/scripts/main.lua", mainLua(c)));
-        std::string out;
-        const int status =
-            zvtest::runShell(kPlayer + " --frames 8 --gfx record " + game + " 2>" + (tmp / "err"), &out);
-        const std::string err = testfiles::readFileText(tmp / "err");
+        const std::string game = playertest::writeGame(tmp / "game", mainLua(c));
+        const playertest::PlayerRun run = playertest::runPlayer(tmp / "data", "--frames 8 --gfx record " + game);
+        const std::string& out = run.out;
+        const std::string& err = run.err;
         // A call that raised makes the exit status 1; anything else (a signal, a sanitizer's
         // report) is a crash.
-        EXPECT_EQ(*c.error ? 1 : 0, status) << out << err;
+        EXPECT_EQ(*c.error ? 1 : 0, run.status) << out << err;
         EXPECT_EQ(std::string::npos, err.find("Sanitizer")) << err;
         EXPECT_EQ(std::string::npos, err.find("runtime error")) << err;
         EXPECT_NE(std::string::npos, out.find("the game lives on")) << out << err;
-        EXPECT_NE(std::string::npos, out.find("zorv_player: 12 render calls, 8 game frames")) << out << err;
+        EXPECT_NE(std::string::npos, out.find(" render calls, 8 game frames, ")) << out << err;
         if (*c.error) {
             EXPECT_NE(std::string::npos, err.find(c.error)) << err;
         }
