@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
                                          [jit, name](benchmark::State& state) { benchFor(jit).run(state, name); })
                 ->Repetitions(kRepetitions)
                 ->MinWarmUpTime(0.05)
-                ->MinTime(0.02)
+                ->MinTime(0.05)
                 ->DisplayAggregatesOnly(true);
         }
     }

@@ -176,6 +176,13 @@ const LookupCase kLookups[] = {
     {"event called with another class's object", "", "getmetatable(c).__index(g, 3), getmetatable(c).__index(c, 'unit')"},
     {"event called with a plain table", "", "getmetatable(c).__index({}, 'x')"},
     {"event called with a released object", "release(g)", "getmetatable(c).__index(g, 3)"},
+    {"events called with nothing", "", "pcall(getmetatable(c).__index), pcall(getmetatable(c).__newindex)"},
+    {"events called with too little", "", "pcall(getmetatable(c).__index, c), pcall(getmetatable(c).__newindex, c)"},
+    {"events called with numbers", "",
+     "pcall(getmetatable(c).__index, 1, 2), pcall(getmetatable(c).__newindex, 1, 'x', 2), "
+     "pcall(getmetatable(p.base).__index, 5, 'x'), pcall(getmetatable(p.base).__newindex, 5, 'x', 1), "
+     "pcall(Clock.__index, 1), pcall(Clock.__newindex, 1, 'x', 2), pcall(Clock.__newindex, Clock), "
+     "pcall(getmetatable(Game.UI).__index, 1, 'x')"},
 };
 
 TEST(InterpreterEvents, EveryLookupGivesWhatTheLuaEventsGive) {

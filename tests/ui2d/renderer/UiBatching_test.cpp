@@ -131,7 +131,8 @@ TEST_F(UiBatching, RunsAreTheSameWhateverTheRecordingOrder) {
                 renderer->drawQuads(last, gGUITextureMat, 1, identity, 1, quads(1), 200, nullptr);
             for (const Step& step : c.steps) {
                 if (step.tex) {
-                    renderer->drawQuads(step.tex, gGUITextureMat, 1, identity, step.quads, quads(1), 100, nullptr);
+                    renderer->drawQuads(step.tex, gGUITextureMat, 1, identity, step.quads, quads(step.quads > 0 ? step.quads : 1), 100,
+                                        nullptr);
                 } else {
                     renderer->setScissorRect(0, 0, 1, 1, 100);
                 }
