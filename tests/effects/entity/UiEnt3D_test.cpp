@@ -231,6 +231,25 @@ TEST_F(UiEnt3DTest, PreDrawAnswersByWhatHasLoaded) {
     skeleton->release();
 }
 
+TEST_F(UiEnt3DTest, NamesThatLoadNothingLeaveTheEntityUndrawn) {
+    UiEnt3D* e = make();
+    e->SetMesh(nullptr);
+    e->SetMaterialTexture(nullptr);
+    ASSERT_TRUE(settled(e));
+    EXPECT_EQ(kResStateFailed, e->GetMesh()->GetLoadState());
+    EXPECT_EQ(nullptr, e->getTexture());
+    EXPECT_FALSE(e->PreDraw(0.1f));
+    UiEnt3D* folder = make();
+    folder->SetMesh("assets/effect/mesh/");
+    folder->SetMaterialTexture("assets/effect/texture/");
+    ASSERT_TRUE(settled(folder));
+    EXPECT_FALSE(folder->PreDraw(0.1f));
+    EXPECT_EQ(0u, frame([&] {
+                      e->Draw(e2d::Mat4(), 0);
+                      folder->Draw(e2d::Mat4(), 0);
+                  }).size());
+}
+
 TEST_F(UiEnt3DTest, ADrawIsOneDynamicDrawWithTheFlagWordOfItsBlendAndSkinning) {
     struct Case {
         const char* mesh;
