@@ -22,6 +22,7 @@
 #include "effects/entity/mesh/UiMesh.h"
 #include "effects/entity/skeleton/SkeletonInstance.h"
 #include "platform/android/AndroidLog.h"
+#include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/director/Director.h"
 #include "platform/engine2d/director/GLView.h"
 #include "platform/engine2d/files/FileUtils.h"
@@ -144,11 +145,21 @@ struct Scene {
         bones.assign(entities[0]->GetBoneMatrices(), entities[0]->GetBoneMatrices() + entities[0]->GetBoneCount());
         out.resize(kVertices * 3 * kEntities);
     }
+    ~Scene() {
+        for (UiEnt3D* e : entities) UiEnt3D::Destroy(e);
+        UiEnt3D::ReleaseDrawnEntities();
+        e2d::AutoreleasePool::getInstance()->clear();
+        e2d::Director::destroyInstance();
+        UiDirectorServices::uninstall();
+        e2d::FileUtils::destroyInstance();
+        rt::SetGfxDevice(nullptr);
+    }
 };
 
+Scene* s_scene = nullptr;
 Scene& scene() {
-    static Scene* s = new Scene();
-    return *s;
+    if (!s_scene) s_scene = new Scene();
+    return *s_scene;
 }
 
 void BM_EntitiesPreDrawAndDraw(benchmark::State& state) {
@@ -231,6 +242,7 @@ int main(int argc, char** argv) {
     Scene& s = scene();  // loaded before timing starts
     if (!s.ready) {
         std::printf("the entities' mesh, skeleton or texture did not load\n");
+        delete s_scene;
         return 1;
     }
     // Both roads compute the same positions: the first entity's skinned copy against the
@@ -250,16 +262,21 @@ int main(int argc, char** argv) {
             for (int c = 0; c < 3; ++c)
                 if (std::fabs(got[c] - r[c]) > 1e-4f) {
                     std::printf("the entity's skinned positions differ from the flat loop's at vertex %u\n", v);
+                    delete s_scene;
                     return 1;
                 }
         }
     }
     MedianReporter reporter;
-    if (!bench::runWithRatios(&argc, argv, &reporter)) return 1;
+    if (!bench::runWithRatios(&argc, argv, &reporter)) {
+        delete s_scene;
+        return 1;
+    }
     const double ours = reporter.median("BM_EntitiesPreDrawAndDraw");
     const double base = reporter.median("BM_FlatSkinningBaseline");
     if (ours > 0 && base > 0)
         std::printf("%-60s %6.2fx\n", "50 skinned entities (PreDraw + Draw + record) / flat skinning, medians",
                     ours / base);
+    delete s_scene;  // its folder goes with it
     return 0;
 }
