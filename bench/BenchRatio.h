@@ -93,6 +93,30 @@ inline int fixedIterations(int* argc, char** argv) {
     return n;
 }
 
+// Takes `flag` out of the arguments; whether it was there.
+inline bool takeFlag(int* argc, char** argv, const char* flag) {
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], flag) != 0) continue;
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        return true;
+    }
+    return false;
+}
+
+// The arguments with "--benchmark_enable_random_interleaving=true" added unless they set it:
+// the repetitions of every benchmark then run in random order among the others', so a
+// neighbour's burst of work spreads over all of them instead of falling on one.
+inline std::vector<char*> withRandomInterleaving(int argc, char** argv) {
+    static char flag[] = "--benchmark_enable_random_interleaving=true";
+    const size_t name = std::strlen("--benchmark_enable_random_interleaving");
+    std::vector<char*> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, name) == 0) return args;
+    args.insert(args.begin() + 1, flag);
+    return args;
+}
+
 // Runs the registered benchmarks with the reporter; returns false on bad arguments.
 inline bool runWithRatios(int* argc, char** argv, RatioReporter* reporter) {
     benchmark::Initialize(argc, argv);

@@ -191,16 +191,6 @@ void countedRun() {
     }
 }
 
-// Takes `flag` out of the arguments; whether it was there.
-bool takeFlag(int* argc, char** argv, const char* flag) {
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strcmp(argv[i], flag) != 0) continue;
-        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
-        --*argc;
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -209,13 +199,8 @@ int main(int argc, char** argv) {
         countedRun();
         return 0;
     }
-    const bool counted = !takeFlag(&argc, argv, "--no-instructions");
-    // Repetitions in random order unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], interleave.c_str(), 38) == 0;
-    if (!given) args.insert(args.begin() + 1, &interleave[0]);
+    const bool counted = !bench::takeFlag(&argc, argv, "--no-instructions");
+    std::vector<char*> args = bench::withRandomInterleaving(argc, argv);
     int n = static_cast<int>(args.size());
     for (bool jit : {true, false}) {
         for (const auto& loop : kLoops) {

@@ -234,16 +234,8 @@ BENCHMARK(BM_RuntimeFrameOnly_Gles)->Repetitions(3)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool peak = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-peak-memory") != 0) continue;
-        peak = false;
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-        --argc;
-        break;
-    }
     // First, while nothing else has raised the peak.
-    if (peak) printPeakMemory();
+    if (!bench::takeFlag(&argc, argv, "--no-peak-memory")) printPeakMemory();
     bench::RatioReporter r;
     if (!bench::runWithRatios(&argc, argv, &r)) return 1;
     r.printRatio("player frame / runtime frame without the UI layer, recording device", "BM_PlayerFrame_Record/repeats:3/real_time",

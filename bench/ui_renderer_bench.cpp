@@ -195,15 +195,6 @@ void countedRun() {
     }
 }
 
-bool takeFlag(int* argc, char** argv, const char* flag) {
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strcmp(argv[i], flag) != 0) continue;
-        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
-        --*argc;
-        return true;
-    }
-    return false;
-}
 
 void printLine(const bench::RatioReporter& r, const std::map<std::string, double>& counts, const char* what,
                const std::string& ours, const std::string& base, double oursPer, double basePer, double target) {
@@ -227,12 +218,8 @@ int main(int argc, char** argv) {
         countedRun();
         return 0;
     }
-    const bool counted = !takeFlag(&argc, argv, "--no-instructions");
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], interleave.c_str(), 38) == 0;
-    if (!given) args.insert(args.begin() + 1, &interleave[0]);
+    const bool counted = !bench::takeFlag(&argc, argv, "--no-instructions");
+    std::vector<char*> args = bench::withRandomInterleaving(argc, argv);
     int n = static_cast<int>(args.size());
     auto common = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(kRepetitions)->MinWarmUpTime(0.05)->MinTime(0.05)->DisplayAggregatesOnly(true)->Unit(
