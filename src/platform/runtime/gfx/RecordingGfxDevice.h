@@ -93,6 +93,8 @@ public:
                      uint32_t flagsWord) override;
     void ReleaseMeshBuffers(uint32_t meshID) override;
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // Not a call of the log: handed to the inner device only.
+    void EndFrame() override;
     // ints: texture number, width, height, depth bits.
     void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;
     uintptr_t GetNativeTexturePtr(TextureID id) const override;
