@@ -26,18 +26,29 @@ std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*>& info
     return table;
 }
 
-void pushMember(lua_State* L, const Member& m, const char* prefix, const char* type) {
-    lua_pushstring(L, m.name);
-    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(m.name, m.bindingSuffix, prefix, type)));
-    lua_pushcclosure(L, m.fn, 1);
+// table[name] = the closure on top, into the sub-table `accessors` (".get" / ".set") of the
+// table below it, made on first use.
+void setAccessor(lua_State* L, const char* accessors, const char* name) {
+    lua_pushstring(L, accessors);
+    lua_rawget(L, -3);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, accessors);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -3);
     lua_rawset(L, -3);
+    lua_pop(L, 2);
 }
 
 }  // namespace
 
-const BindingInfo* internBinding(const char* method, const char* suffix, const char* prefix, const char* type) {
+const BindingInfo* internBinding(const char* method, const char* binding, const char* prefix, const char* type) {
     const std::string methodName = method ? method : "";
-    auto key = std::make_tuple(methodName, std::string(prefix ? prefix : "") + (suffix ? suffix : methodName),
+    auto key = std::make_tuple(methodName, std::string(prefix ? prefix : "") + (binding ? binding : methodName),
                                std::string(type ? type : ""));
     auto& table = infoTable();
     auto it = table.find(key);
@@ -53,6 +64,32 @@ const BindingInfo* internBinding(const char* method, const char* suffix, const c
     return &entry.info;
 }
 
+void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
+                 const char* type) {
+    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(method, binding, prefix, type)));
+    lua_pushcclosure(L, fn, 1);
+}
+
+void pushMembers(lua_State* L, const char* prefix, const char* type, const Member* members, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Member& m = members[i];
+        if (!m.property) {
+            lua_pushstring(L, m.name);
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            lua_rawset(L, -3);
+            continue;
+        }
+        if (m.fn) {
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            setAccessor(L, ".get", m.name);
+        }
+        if (m.setter) {
+            pushBinding(L, m.setter, m.name, m.setterBinding, prefix, type);
+            setAccessor(L, ".set", m.name);
+        }
+    }
+}
+
 void recordLuaType(const char* nativeTypeName, const char* luaType) {
     if (!g_luaType || !nativeTypeName || !luaType) return;
     (*g_luaType)[getLuaTypeKey(nativeTypeName)] = luaType;
@@ -63,7 +100,7 @@ void registerClass(lua_State* L, const ClassSpec& spec, std::initializer_list<Me
     tolua_usertype(L, spec.type);
     tolua_cclass(L, spec.name, spec.type, spec.base ? spec.base : "", spec.collector);
     tolua_beginmodule(L, spec.name);
-    for (const Member& m : members) pushMember(L, m, spec.prefix, spec.type);
+    pushMembers(L, spec.prefix, spec.type, members.begin(), members.size());
     tolua_endmodule(L);
     if (spec.nativeType) recordLuaType(spec.nativeType, spec.type);
 }
@@ -75,7 +112,7 @@ bool addMembers(lua_State* L, const char* type, const char* prefix, std::initial
         e2d::log("[LUA ERROR] no Lua class %s to add members to", type);
         return false;
     }
-    for (const Member& m : members) pushMember(L, m, prefix, type);
+    pushMembers(L, prefix, type, members.begin(), members.size());
     lua_pop(L, 1);
     return true;
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bindings/common/BindingClass.h"
+#include "bindings/common/BindingForms.h"
 #include "bindings/common/BindingErrors.h"
 #include "bindings/common/BindingPush.h"
 #include "bindings/common/LuaTypes.h"
@@ -209,105 +210,9 @@ struct Push<std::vector<e2d::Node*>> {
     static void push(lua_State* L, const std::vector<e2d::Node*>& nodes) { pushNodeTable(L, nodes); }
 };
 
-// ---- signatures ------------------------------------------------------------------------
-
-template <class F>
-struct MethodTraits;
-template <class C, class R, class... A>
-struct MethodTraits<R (C::*)(A...)> {
-    using Self = C;
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
-};
-template <class C, class R, class... A>
-struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)> {};
-template <class C, class R, class... A>
-struct MethodTraits<R (*)(C*, A...)> {
-    using Self = C;
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
-};
-
-template <class F>
-struct FunctionTraits;
-template <class R, class... A>
-struct FunctionTraits<R (*)(A...)> {
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
-};
+// ---- the convention ------------------------------------------------------------------------
 
 namespace detail {
-
-template <class Tuple>
-struct Storages;
-template <class... A>
-struct Storages<std::tuple<A...>> {
-    using type = std::tuple<typename Arg<A>::Storage...>;
-};
-
-template <class Tuple, std::size_t... I>
-bool convertArgs(lua_State* L, int first, Tuple& args, const char* fn, std::index_sequence<I...>) {
-    (void)L;
-    (void)first;
-    (void)fn;
-    bool ok = true;
-    // In order, stopping at the first failure, as the generated code does.
-    ((ok = ok && Arg<std::tuple_element_t<I, Tuple>>::get(L, first + static_cast<int>(I), &std::get<I>(args), fn)),
-     ...);
-    return ok;
-}
-
-template <class R>
-int pushResult(lua_State* L, R&& r) {
-    Push<std::decay_t<R>>::push(L, std::forward<R>(r));
-    return 1;
-}
-
-template <auto F, class Self, class Tuple, std::size_t... I>
-decltype(auto) invokeMethod(Self* self, Tuple& args, std::index_sequence<I...>) {
-    if constexpr (std::is_member_function_pointer<decltype(F)>::value) {
-        return (self->*F)(std::get<I>(args)...);
-    } else {
-        return F(self, std::get<I>(args)...);
-    }
-}
-
-// Converts the arguments from index 2 and calls; the number of results pushed.
-template <auto F>
-int callMethod(lua_State* L, typename MethodTraits<decltype(F)>::Self* self, const BindingInfo* info) {
-    using Tr = MethodTraits<decltype(F)>;
-    typename Storages<typename Tr::Args>::type args;
-    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
-    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
-    if constexpr (std::is_void<typename Tr::Ret>::value) {
-        invokeMethod<F>(self, args, seq);
-        return 0;
-    } else {
-        return pushResult(L, invokeMethod<F>(self, args, seq));
-    }
-}
-
-template <auto F, class Tuple, std::size_t... I>
-decltype(auto) invokeFunction(Tuple& args, std::index_sequence<I...>) {
-    return F(std::get<I>(args)...);
-}
-
-template <auto F>
-int callFunction(lua_State* L, const BindingInfo* info) {
-    using Tr = FunctionTraits<decltype(F)>;
-    typename Storages<typename Tr::Args>::type args;
-    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
-    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
-    if constexpr (std::is_void<typename Tr::Ret>::value) {
-        invokeFunction<F>(args, seq);
-        return 0;
-    } else {
-        return pushResult(L, invokeFunction<F>(args, seq));
-    }
-}
 
 // Steps 1 and 2 of the method convention: the object, or a raised error.
 template <class Self>
@@ -326,68 +231,58 @@ inline void checkClass(lua_State* L, const BindingInfo* info) {
 
 }  // namespace detail
 
+struct UiGenerated {
+    template <class T>
+    using Arg = zvb::Arg<T>;
+    template <class R, class V>
+    static int result(lua_State* L, V&& v) {
+        Push<std::decay_t<R>>::push(L, std::forward<V>(v));
+        return 1;
+    }
+    template <class Self>
+    static Self* self(lua_State* L, const BindingInfo* info) {
+        return detail::checkSelf<Self>(L, info);
+    }
+    static void checkClass(lua_State* L, const BindingInfo* info) { detail::checkClass(L, info); }
+    static constexpr int kFirstArgument = 2;
+    static constexpr bool kOptionalTrailing = false;
+    static int wrongCount(lua_State* L, const BindingInfo* info, int argc, int expected, bool classFn) {
+        if (classFn) {
+            logWrongArgsClass(info->method, argc, expected);
+        } else {
+            logWrongArgs(info->method, argc, expected);
+        }
+        return bindingFerror(L, info->binding);
+    }
+    static bool countFits(lua_State* L, const BindingInfo* info, int argc, int expected, int logged, Count,
+                          bool classFn) {
+        if (argc != expected) wrongCount(L, info, argc, logged < 0 ? expected : logged, classFn);
+        return true;
+    }
+    static int argumentFailed(lua_State*, const BindingInfo*) { return 0; }
+};
+
+// ---- the rows' forms -----------------------------------------------------------------------
+
 // LoggedCount, when given, is the count the wrong-number line names instead of the real one.
 template <auto F, int LoggedCount = -1>
 int method(lua_State* L) {
-    using Tr = MethodTraits<decltype(F)>;
-    const BindingInfo* info = currentBinding(L);
-    auto* self = detail::checkSelf<typename Tr::Self>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != Tr::arity) {
-        logWrongArgs(info->method, argc, LoggedCount < 0 ? Tr::arity : LoggedCount);
-        return bindingFerror(L, info->binding);
-    }
-    return detail::callMethod<F>(L, self, info);
+    return methodForm<UiGenerated, F, typename MethodTraits<decltype(F)>::Self, Count::Convention, LoggedCount>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int methodByArity(lua_State* L) {
-    using Self = typename MethodTraits<decltype(F0)>::Self;
-    const BindingInfo* info = currentBinding(L);
-    Self* self = detail::checkSelf<Self>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    int results = -1;
-    auto tryOne = [&](auto tag) {
-        constexpr auto F = decltype(tag)::value;
-        if (results < 0 && MethodTraits<std::decay_t<decltype(F)>>::arity == argc)
-            results = detail::callMethod<F>(L, self, info);
-    };
-    tryOne(std::integral_constant<decltype(F0), F0>{});
-    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
-    if (results >= 0) return results;
-    logWrongArgs(info->method, argc, Expected);
-    return bindingFerror(L, info->binding);
+    return methodByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
 template <auto F>
 int classFn(lua_State* L) {
-    using Tr = FunctionTraits<decltype(F)>;
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != Tr::arity) {
-        logWrongArgsClass(info->method, argc, Tr::arity);
-        return bindingFerror(L, info->binding);
-    }
-    return detail::callFunction<F>(L, info);
+    return functionForm<UiGenerated, F>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int classFnByArity(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    int results = -1;
-    auto tryOne = [&](auto tag) {
-        constexpr auto F = decltype(tag)::value;
-        if (results < 0 && FunctionTraits<std::decay_t<decltype(F)>>::arity == argc)
-            results = detail::callFunction<F>(L, info);
-    };
-    tryOne(std::integral_constant<decltype(F0), F0>{});
-    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
-    if (results >= 0) return results;
-    logWrongArgsClass(info->method, argc, Expected);
-    return bindingFerror(L, info->binding);
+    return functionByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
 // "new": the object from `make`, pushed; no arguments. A reference-counted object comes

@@ -24,54 +24,54 @@ bool tbx_isusertype(lua_State* L, int lo, const char* type) {
     return tolua_isusertype(L, lo, type, 0, &err) != 0;
 }
 
-namespace {
-// tolua_variable always stores a getter; a property without one (a write-only switch) keeps
-// only its setter in the class's ".set" table, so reading it finds no field at all.
-void setterOnly(lua_State* L, const char* name, lua_CFunction setter) {
-    lua_pushstring(L, ".set");
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushstring(L, ".set");
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
-    }
-    lua_pushstring(L, name);
-    lua_pushcfunction(L, setter);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-}  // namespace
-
 void tbx_registerClass(lua_State* L, const TbxClass& cls) {
     tolua_usertype(L, cls.type);
     tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
     tolua_beginmodule(L, cls.name);
-    for (size_t i = 0; i < cls.memberCount; ++i) {
-        const TbxMember& m = cls.members[i];
-        if (m.property && !m.function) {
-            setterOnly(L, m.name, m.setter);
-        } else if (m.property) {
-            tolua_variable(L, m.name, m.function, m.setter);
-        } else {
-            tolua_function(L, m.name, m.function);
-        }
-    }
+    zvb::pushMembers(L, "", cls.type, cls.members, cls.memberCount);
     tolua_endmodule(L);
     if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
 }
 
-void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember* members, size_t memberCount) {
+namespace {
+// The class runtime's accessor table under `key` (tolua_gettag / tolua_settag) of the static
+// class on top of the stack gets the closure on top; made on first use.
+void setStaticAccessor(lua_State* L, void* key, const char* name) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, -3);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, key);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+}  // namespace
+
+void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* members, size_t memberCount) {
     tolua_beginstaticclass(L, name);
+    // The rows go in as closures that carry their names (not through tolua_variable1, whose
+    // wrapper calls a plain C function): none of them uses the wrapper's deferred error.
     for (size_t i = 0; i < memberCount; ++i) {
-        const TbxMember& m = members[i];
-        if (m.property) {
-            tolua_variable1(L, m.name, m.function, m.setter);
-        } else {
+        const zvb::Member& m = members[i];
+        if (!m.property) {
             lua_pushstring(L, m.name);
-            lua_pushcfunction(L, m.function);
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
             lua_rawset(L, -3);
+            continue;
+        }
+        if (m.fn) {
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
+            setStaticAccessor(L, tolua_gettag(), m.name);
+        }
+        if (m.setter) {
+            zvb::pushBinding(L, m.setter, m.name, m.setterBinding, "", name);
+            setStaticAccessor(L, tolua_settag(), m.name);
         }
     }
     tolua_endstaticclass(L);
