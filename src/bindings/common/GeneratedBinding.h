@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -27,14 +28,15 @@
 #include <vector>
 
 #include "bindings/common/BindingClass.h"
-#include "bindings/common/BindingForms.h"
 #include "bindings/common/BindingErrors.h"
+#include "bindings/common/BindingForms.h"
 #include "bindings/common/BindingPush.h"
 #include "bindings/common/LuaTypes.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/base/Types.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/math/Vector.h"
+#include "script/registry/ToluaFix.h"
 
 namespace e2d {
 class Node;
@@ -111,6 +113,69 @@ struct Arg<E, std::enable_if_t<std::is_enum<E>::value>> {
         int v = 0;
         if (!luaval_to_int32(L, lo, &v, fn)) return false;
         *out = static_cast<E>(v);
+        return true;
+    }
+};
+
+// A text with its length (bytes may hold zeros): the string or number at lo, as Lua holds it.
+struct Bytes {
+    const char* data = nullptr;
+    std::size_t size = 0;
+};
+template <>
+struct Arg<Bytes> {
+    using Storage = Bytes;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        return luaval_to_text(L, lo, &out->data, fn, &out->size);
+    }
+};
+
+// A table of texts at keys 1 .. #t; anything else, or a value that is no text, does not convert.
+template <>
+struct Arg<std::vector<std::string>> {
+    using Storage = std::vector<std::string>;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        if (!lua_istable(L, lo)) {
+            luaval_to_native_err(L, "table", lo, fn);
+            return false;
+        }
+        const int n = static_cast<int>(lua_objlen(L, lo));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, lo, i);
+            std::string text;
+            const bool ok = luaval_to_std_string(L, lua_gettop(L), &text, fn);
+            lua_pop(L, 1);
+            if (!ok) return false;
+            out->push_back(text);
+        }
+        return true;
+    }
+};
+
+// A Lua function the native side keeps, as a handle of the reference registry: a value that
+// is not a function raises the binding's "ferror". The handle is made as the argument
+// converts, so it goes last or alone.
+struct ScriptFunction {
+    int handle = 0;
+};
+template <>
+struct Arg<ScriptFunction> {
+    using Storage = ScriptFunction;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        if (!lua_isfunction(L, lo)) bindingFerror(L, fn);
+        out->handle = toluafix_ref_function(L, lo, 0);
+        return true;
+    }
+};
+// The same where any other value means no function (handle 0).
+struct ScriptFunctionOrNone {
+    int handle = 0;
+};
+template <>
+struct Arg<ScriptFunctionOrNone> {
+    using Storage = ScriptFunctionOrNone;
+    static bool get(lua_State* L, int lo, Storage* out, const char*) {
+        out->handle = toluafix_ref_function(L, lo, 0);
         return true;
     }
 };
@@ -208,6 +273,39 @@ struct Push<const T*, std::enable_if_t<HasLuaType<T>::value>> {
 template <>
 struct Push<std::vector<e2d::Node*>> {
     static void push(lua_State* L, const std::vector<e2d::Node*>& nodes) { pushNodeTable(L, nodes); }
+};
+// Other objects at keys 1, 2, ... in order.
+template <class T>
+struct Push<std::vector<T*>, std::enable_if_t<HasLuaType<T>::value && !std::is_same<T, e2d::Node>::value>> {
+    static void push(lua_State* L, const std::vector<T*>& objects) {
+        lua_createtable(L, static_cast<int>(objects.size()), 0);
+        int key = 1;
+        for (T* object : objects) {
+            Push<T*>::push(L, object);
+            lua_rawseti(L, -2, key++);
+        }
+    }
+};
+template <>
+struct Push<std::vector<std::string>> {
+    static void push(lua_State* L, const std::vector<std::string>& texts) {
+        lua_createtable(L, static_cast<int>(texts.size()), 0);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            lua_pushlstring(L, texts[i].data(), texts[i].size());
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+    }
+};
+// Bytes, or nil for none.
+template <>
+struct Push<std::optional<std::string>> {
+    static void push(lua_State* L, const std::optional<std::string>& bytes) {
+        if (bytes) {
+            lua_pushlstring(L, bytes->data(), bytes->size());
+        } else {
+            lua_pushnil(L);
+        }
+    }
 };
 
 // ---- the convention ------------------------------------------------------------------------

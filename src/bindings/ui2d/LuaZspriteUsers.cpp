@@ -52,34 +52,14 @@ void Animate_setLoadNotifyNumber(ResSpriteAnimate* a, int handler) { a->setLoadN
 // setAnimEndFuncId(function), hand-written: exactly one argument (else only the wrong-number
 // line); a non-function stores 0. The handler it replaces is released here: the action keeps
 // only the one it has.
-int Animate_setAnimEndFuncId(lua_State* L) {
-    const char* binding = "lua_engine_ResSpriteAnimate_setAnimEndFuncId";
-    ResSpriteAnimate* a = handWrittenSelf<ResSpriteAnimate>(L, "ui.ResSpriteAnimate", binding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs("setAnimEndFuncId", argc, 1);
-        return 0;
-    }
+void Animate_setAnimEndFuncId(ResSpriteAnimate* a, ScriptFunctionOrNone handler) {
     const int old = a->getAnimEndFuncId();
-    const int handler = toluafix_ref_function(L, 2, 0);
-    a->setAnimEndFuncId(handler);
-    if (old != 0 && old != handler) releaseHandle(old);
-    return 0;
+    a->setAnimEndFuncId(handler.handle);
+    if (old != 0 && old != handler.handle) releaseHandle(old);
 }
 
-// setLoadNotify(function), hand-written: exactly one argument (else only the wrong-number
-// line). The action releases the handler it replaces.
-int Animate_setLoadNotify(lua_State* L) {
-    const char* binding = "lua_engine_ResSpriteAnimate_setLoadNotify";
-    ResSpriteAnimate* a = handWrittenSelf<ResSpriteAnimate>(L, "ui.ResSpriteAnimate", binding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs("setLoadNotify", argc, 1);
-        return 0;
-    }
-    a->setLoadNotify(toluafix_ref_function(L, 2, 0));
-    return 0;
-}
+// setLoadNotify(function), hand-written likewise. The action releases the handler it replaces.
+void Animate_setLoadNotify(ResSpriteAnimate* a, ScriptFunctionOrNone handler) { a->setLoadNotify(handler.handle); }
 
 // ---- ui.SpriteUI ---------------------------------------------------------------------------
 
@@ -119,36 +99,37 @@ int SpriteUI_createWithFile(lua_State* L) {
             return 1;
         }
         default:
-            logWrongArgsClass("lua_ui2d_SpriteUI_createWithFile", argc, 2);
+            logWrongArgsClass(info->binding, argc, 2);  // this one names the binding itself
             return bindingFerror(L, info->binding);
     }
 }
 
-// createWithData(bytes or ui.Data, name), hand-written: a string passes all its bytes.
+// createWithData(bytes or ui.Data, name), hand-written: a string passes all its bytes; a
+// wrong count raises after its line.
 int SpriteUI_createWithData(lua_State* L) {
-    const char* binding = "lua_engine_SpriteUI_createWithData";
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, "ui.SpriteUI", 0, &err)) return bindingTypeError(L, binding, &err);
+    const BindingInfo* info = currentBinding(L);
+    handWrittenClass(L, info);
     const int argc = lua_gettop(L) - 1;
     if (argc != 2) {
-        logWrongArgsClass("createWithData", argc, 2);
-        return bindingFerror(L, binding);
+        logWrongArgsClass(info->method, argc, 2);
+        return bindingFerror(L, info->binding);
     }
     std::string name;
-    if (!luaval_to_std_string(L, 3, &name, binding)) return 0;
+    if (!luaval_to_std_string(L, 3, &name, info->binding)) return 0;
     SpriteUI* sprite = nullptr;
+    tolua_Error err;
     if (lua_type(L, 2) == LUA_TSTRING) {
         std::size_t n = 0;
         const char* bytes = lua_tolstring(L, 2, &n);
         sprite = SpriteUI::createWithData(bytes, n, name.c_str());
-    } else if (lua_type(L, 2) == LUA_TUSERDATA && tolua_isusertype(L, 2, "ui.Data", 0, &err)) {
+    } else if (lua_type(L, 2) == LUA_TUSERDATA && tolua_isusertype(L, 2, LuaType<e2d::Data>::name, 0, &err)) {
         auto* data = static_cast<e2d::Data*>(tolua_tousertype(L, 2, nullptr));
         if (!data) return 0;
         sprite = SpriteUI::createWithData(data, name.c_str());
     } else {
         return 0;
     }
-    pushRefObject(L, sprite, "ui.SpriteUI");
+    Push<SpriteUI*>::push(L, sprite);
     return 1;
 }
 
@@ -272,8 +253,8 @@ void registerUi2dManualZspriteUsers(lua_State* L) {
     addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
     addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
                {
-                   {"setAnimEndFuncId", Animate_setAnimEndFuncId},
-                   {"setLoadNotify", Animate_setLoadNotify},
+                   {"setAnimEndFuncId", manualMethod<&Animate_setAnimEndFuncId>},
+                   {"setLoadNotify", manualMethod<&Animate_setLoadNotify>},
                });
 }
 

@@ -82,24 +82,14 @@ int Sequence_create(lua_State* L) {
 
 // ui.CallFunc:create(function): the function is called with the action's target when the
 // action runs; its handle goes with the last copy of the action.
-int CallFunc_create(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgsClass(info->method, argc, 1);
-        return bindingFerror(L, info->binding);
-    }
-    if (!lua_isfunction(L, 2)) return bindingFerror(L, info->binding);
-    SharedScriptHandle handle = makeScriptHandle(toluafix_ref_function(L, 2, 0));
-    e2d::CallFunc* action = e2d::CallFunc::createWithTarget([handle](Node* target) {
+e2d::CallFunc* CallFunc_create(ScriptFunction function) {
+    SharedScriptHandle handle = makeScriptHandle(function.handle);
+    return e2d::CallFunc::createWithTarget([handle](Node* target) {
         lua_State* S = scriptState();
         if (!S) return;
         pushNodeByGUIType(S, target);
         callHandle(handle->get(), 1);
     });
-    Push<e2d::CallFunc*>::push(L, action);
-    return 1;
 }
 
 void ActionManager_addAction(e2d::ActionManager* m, Action* a, Node* target, bool paused) {
@@ -214,7 +204,7 @@ void registerUiLayerActions(lua_State* L) {
     registerClass(L,
                   {"CallFunc", "ui.CallFunc", "ui.ActionInstant", "lua_uiLayer_CallFunc_",
                    typeid(e2d::CallFunc).name(), nullptr},
-                  {{"create", CallFunc_create}});
+                  {{"create", classFn<&CallFunc_create>}});
 
     registerClass(L, {"Shake", "ui.Shake", interval, "lua_uiLayer_Shake_", typeid(Shake).name(), nullptr},
                   {

@@ -23,25 +23,7 @@ using e2d::Touch;
 
 e2d::Node* Event_getCurrentTarget(Event* e) { return e->getCurrentTarget(); }
 
-int EventTouch_getTouches(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    auto* event = detail::checkSelf<EventTouch>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) {
-        logWrongArgs(info->method, argc, 0);
-        return bindingFerror(L, info->binding);
-    }
-    const std::vector<Touch*>& touches = event->getTouches();
-    lua_createtable(L, static_cast<int>(touches.size()), 0);
-    int key = 1;
-    for (Touch* t : touches) {
-        pushRefObject(L, t, "ui.Touch");
-        lua_rawseti(L, -2, key++);
-    }
-    return 1;
-}
 std::string EventCustom_getEventName(e2d::EventCustom* e) { return e->getEventName(); }
-
 
 void Dispatcher_removeEventListenersForTarget1(EventDispatcher* d, e2d::Node* n) { d->removeEventListenersForTarget(n); }
 void Dispatcher_removeEventListenersForTarget2(EventDispatcher* d, e2d::Node* n, bool r) {
@@ -117,7 +99,7 @@ void registerUiLayerEvents(lua_State* L) {
                       {"new", constructor<EventTouch, &newAutoreleased<EventTouch>>, "constructor"},
                       {"getEventCode", method<&EventTouch::getEventCode>},
                       {"setEventCode", method<&EventTouch::setEventCode>},
-                      {"getTouches", EventTouch_getTouches},
+                      {"getTouches", method<&EventTouch::getTouches>},
                       // The system's addition.
                       {"pushTouch", method<&EventTouch::pushTouch>},
                   });

@@ -68,17 +68,8 @@ bool TextField_detachWithIME(e2d::TextFieldTTF* t) { return t->detachWithIME(); 
 
 // registerScriptTextFieldHandler(function): the field's events go to the function; the field
 // releases the handle it held before.
-int TextField_registerScriptTextFieldHandler(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    auto* field = detail::checkSelf<e2d::TextFieldTTF>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs(info->method, argc, 1);
-        return bindingFerror(L, info->binding);
-    }
-    if (!lua_isfunction(L, 2)) return bindingFerror(L, info->binding);
-    field->registerScriptTextFieldHandler(toluafix_ref_function(L, 2, 0));
-    return 0;
+void TextField_registerScriptTextFieldHandler(e2d::TextFieldTTF* t, ScriptFunction handler) {
+    t->registerScriptTextFieldHandler(handler.handle);
 }
 
 }  // namespace
@@ -149,7 +140,7 @@ void registerUiLayerLabels(lua_State* L) {
 void registerUiLayerManualLabels(lua_State* L) {
     addMembers(L, "ui.TextFieldTTF", "lua_uiLayer_TextFieldTTF_",
                {
-                   {"registerScriptTextFieldHandler", TextField_registerScriptTextFieldHandler},
+                   {"registerScriptTextFieldHandler", method<&TextField_registerScriptTextFieldHandler>},
                    {"unregisterScriptTextFieldHandler", method<&e2d::TextFieldTTF::unregisterScriptTextFieldHandler>},
                });
 }
