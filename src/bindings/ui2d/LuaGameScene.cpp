@@ -62,7 +62,14 @@ int GameScene_setCullMask(lua_State* L) {
 
 }  // namespace
 
-void registerUi2dGameScene(lua_State* L) {
+void registerUi2dManualGameScene(lua_State* L) {
+    addMembers(L, "ui.GameScene", "lua_engine_GameScene_", {{"setCullMask", GameScene_setCullMask}});
+}
+
+}  // namespace zvb
+
+int lua_register_ui2d_GameScene(lua_State* L) {
+    using namespace zvb;
     registerClass(L,
                   {"GameScene", "ui.GameScene", "ui.Scene", "lua_ui2d_GameScene_", typeid(GameScene).name(), nullptr},
                   {
@@ -75,10 +82,6 @@ void registerUi2dGameScene(lua_State* L) {
                       {"getCamera", method<&GameScene_getCamera>},
                       {"getUICamera", method<&GameScene_getUICamera>},
                   });
+    return 1;
 }
 
-void registerUi2dManualGameScene(lua_State* L) {
-    addMembers(L, "ui.GameScene", "lua_engine_GameScene_", {{"setCullMask", GameScene_setCullMask}});
-}
-
-}  // namespace zvb

@@ -502,11 +502,6 @@ int getInstance(lua_State* L) {
 
 }  // namespace
 
-void registerUi2dResService(lua_State* L) {
-    registerClass(L, {"ResService", kType, "ui.Ref", "lua_ui2d_ResService_", typeid(ResService).name(), nullptr},
-                  {{"getInstance", getInstance}});
-}
-
 void registerUi2dManualResService(lua_State* L) {
     addMembers(L, kType, "lua_engine_ResService_",
                {
@@ -529,3 +524,11 @@ void registerUi2dManualResService(lua_State* L) {
 }
 
 }  // namespace zvb
+
+int lua_register_ui2d_ResService(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, {"ResService", kType, "ui.Ref", "lua_ui2d_ResService_", typeid(ResService).name(), nullptr},
+                  {{"getInstance", getInstance}});
+    return 1;
+}
+

@@ -19,7 +19,10 @@ void Camera_setViewMatrix(UiCamera* c, e2d::Mat4 view) { c->setViewMatrix(view);
 
 }  // namespace
 
-void registerUi2dCamera(lua_State* L) {
+}  // namespace zvb
+
+int lua_register_ui2d_Camera(lua_State* L) {
+    using namespace zvb;
     registerClass(L, {"Camera", "ui.Camera", "ui.Ref", "lua_ui2d_Camera_", typeid(UiCamera).name(), nullptr},
                   {
                       {"new", constructor<UiCamera, &newAutoreleased<UiCamera>>, "constructor"},
@@ -40,6 +43,6 @@ void registerUi2dCamera(lua_State* L) {
                       {"setUpdateFlag", method<&UiCamera::setUpdateFlag>},
                       {"getUpdateFlag", method<&UiCamera::getUpdateFlag>},
                   });
+    return 1;
 }
 
-}  // namespace zvb

@@ -154,12 +154,40 @@ std::string Art_getResName(LabelArtFont* l) { return l->getResourceName(); }
 
 }  // namespace
 
-void registerUi2dResObj(lua_State* L) {
-    // No members: the type lets the setResource members check their argument.
-    registerClass(L, {"ResObj", "ui.ResObj", "", "lua_ui2d_ResObj_", nullptr, nullptr}, {});
+// The art-font label's registration among the 2D engine's classes: its members are replaced
+// by the later one, all but initWithSpriteFile.
+void registerUiLayerLabelArtFont(lua_State* L) {
+    registerClass(L,
+                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_uiLayer_LabelArtFont_",
+                   typeid(LabelArtFont).name(), nullptr},
+                  {
+                      {"create", classFn<&Art_create>},
+                      {"initWithSpriteFile", method<&Art_initWithSpriteFile>},
+                  });
 }
 
-void registerUi2dArtFontBatchNode(lua_State* L) {
+void registerUi2dManualZspriteUsers(lua_State* L) {
+    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
+    addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
+               {
+                   {"setAnimEndFuncId", manualMethod<&Animate_setAnimEndFuncId>},
+                   {"setLoadNotify", manualMethod<&Animate_setLoadNotify>},
+               });
+}
+
+int liveZspriteCount() { return UiResZsprite::GetLiveCount(); }
+
+}  // namespace zvb
+
+int lua_register_ui2d_ResObj(lua_State* L) {
+    using namespace zvb;
+    // No members: the type lets the setResource members check their argument.
+    registerClass(L, {"ResObj", "ui.ResObj", "", "lua_ui2d_ResObj_", nullptr, nullptr}, {});
+    return 1;
+}
+
+int lua_register_ui2d_ArtFontBatchNode(lua_State* L) {
+    using namespace zvb;
     registerClass(L,
                   {"ArtFontBatchNode", "ui.ArtFontBatchNode", "ui.Node", "lua_ui2d_ArtFontBatchNode_",
                    typeid(ArtFontBatchNode).name(), nullptr},
@@ -168,9 +196,11 @@ void registerUi2dArtFontBatchNode(lua_State* L) {
                       {"setResource", method<&Batch_setResource>},
                       {"sortAllChildren", method<&Batch_sortAllChildren>},
                   });
+    return 1;
 }
 
-void registerUi2dResSpriteAnimate(lua_State* L) {
+int lua_register_ui2d_ResSpriteAnimate(lua_State* L) {
+    using namespace zvb;
     registerClass(L,
                   {"ResSpriteAnimate", "ui.ResSpriteAnimate", "ui.ActionInterval", "lua_ui2d_ResSpriteAnimate_",
                    typeid(ResSpriteAnimate).name(), nullptr},
@@ -197,9 +227,11 @@ void registerUi2dResSpriteAnimate(lua_State* L) {
                       {"getAnimEndFuncId", method<&ResSpriteAnimate::getAnimEndFuncId>},
                       {"setLoadNotify", method<&Animate_setLoadNotifyNumber>},
                   });
+    return 1;
 }
 
-void registerUi2dSpriteUI(lua_State* L) {
+int lua_register_ui2d_SpriteUI(lua_State* L) {
+    using namespace zvb;
     registerClass(L,
                   {"SpriteUI", "ui.SpriteUI", "ui.Sprite", "lua_ui2d_SpriteUI_", typeid(SpriteUI).name(), nullptr},
                   {
@@ -210,9 +242,11 @@ void registerUi2dSpriteUI(lua_State* L) {
                       {"setResZsprite", method<&SpriteUI_setResZsprite>},
                       {"setImageName", method<&SpriteUI_setImageName>},
                   });
+    return 1;
 }
 
-void registerUi2dLabelArtFont(lua_State* L) {
+int lua_register_ui2d_LabelArtFont(lua_State* L) {
+    using namespace zvb;
     registerClass(L,
                   {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_ui2d_LabelArtFont_",
                    typeid(LabelArtFont).name(), nullptr},
@@ -235,29 +269,6 @@ void registerUi2dLabelArtFont(lua_State* L) {
                       {"getQuadCount", method<&Art_getQuadCount>},
                       {"getResName", method<&Art_getResName>},
                   });
+    return 1;
 }
 
-// The art-font label's registration among the 2D engine's classes: its members are replaced
-// by the later one, all but initWithSpriteFile.
-void registerUiLayerLabelArtFont(lua_State* L) {
-    registerClass(L,
-                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_uiLayer_LabelArtFont_",
-                   typeid(LabelArtFont).name(), nullptr},
-                  {
-                      {"create", classFn<&Art_create>},
-                      {"initWithSpriteFile", method<&Art_initWithSpriteFile>},
-                  });
-}
-
-void registerUi2dManualZspriteUsers(lua_State* L) {
-    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
-    addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
-               {
-                   {"setAnimEndFuncId", manualMethod<&Animate_setAnimEndFuncId>},
-                   {"setLoadNotify", manualMethod<&Animate_setLoadNotify>},
-               });
-}
-
-int liveZspriteCount() { return UiResZsprite::GetLiveCount(); }
-
-}  // namespace zvb
