@@ -99,7 +99,6 @@ int setLocalEulerAngles(lua_State* L, const char* fn) {
 Typed<Transform> parent(Transform* t) { return {t->GetParent()}; }
 Typed<Transform> root(Transform* t) { return {t->GetRoot()}; }
 
-
 const zvb::Member kTransformMembers[] = {
     {"InverseTransformPoint", method<&Transform::InverseTransformPoint>,
      "Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint"},

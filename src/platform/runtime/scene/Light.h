@@ -15,7 +15,6 @@ public:
     Light() : Behaviour(kClassLight) {}
 
     int GetType() const { return m_Type; }
-    void SetType(int type) { m_Type = type; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
     float GetIntensity() const { return m_Intensity; }
