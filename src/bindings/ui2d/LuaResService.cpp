@@ -185,8 +185,11 @@ bool fitsRecord(const std::string& path, const char* method) {
     return false;
 }
 
-// Keys are cut to the record's 63 bytes.
-std::string recordKey(const std::string& key) { return key.size() > 63 ? key.substr(0, 63) : key; }
+// Keys are cut to the 63 bytes a record's key holds.
+constexpr std::size_t kRecordKeyLength = 63;
+std::string recordKey(const std::string& key) {
+    return key.size() > kRecordKeyLength ? key.substr(0, kRecordKeyLength) : key;
+}
 
 // ---- methods ---------------------------------------------------------------------------
 
