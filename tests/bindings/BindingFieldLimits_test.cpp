@@ -97,7 +97,8 @@ TEST_F(BindingFieldLimits, RecordPathsHoldAtMost255Bytes) {
 
 TEST_F(BindingFieldLimits, AnAmrImageGetsSixBytesWhateverThePcm) {
     for (int bytes : {5, 6, 7}) {
-        const std::string path = tmp.write("pcm" + std::to_string(bytes), std::string(static_cast<std::size_t>(bytes), '\x02'));
+        const std::string pcm(static_cast<std::size_t>(bytes), '\x02');
+        const std::string path = tmp.write("pcm" + std::to_string(bytes), pcm);
         ASSERT_EQ("", run("d = ui.Data:new(); ui.FileUtils:getInstance():setDataFromFile(d, '" + path +
                           "'); d:pcmToAmrEndode(); size = d:getSize(); d = nil; collectgarbage()"));
         EXPECT_EQ("6", eval("size")) << bytes << " bytes of PCM";

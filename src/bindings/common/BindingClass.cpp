@@ -117,6 +117,26 @@ bool addMembers(lua_State* L, const char* type, const char* prefix, std::initial
     return true;
 }
 
+void* takeCollectedObject(lua_State* L, const char* type) {
+    tolua_Error err;
+    if (lua_type(L, 1) != LUA_TUSERDATA || !tolua_isusertype(L, 1, type, 0, &err)) return nullptr;
+    void** block = static_cast<void**>(lua_touserdata(L, 1));  // tolua++ keeps the pointer in the block
+    void* object = *block;
+    if (!object) return nullptr;
+    *block = nullptr;
+    // Forget the collection record too, or a later object at the same address would be
+    // collected as this one. (A collection the runtime runs clears it again itself.)
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return object;
+}
+
 bool addConstants(lua_State* L, const char* type, std::initializer_list<Constant> constants) {
     luaL_getmetatable(L, type);
     if (!lua_istable(L, -1)) {

@@ -70,6 +70,12 @@ void pushMembers(lua_State* L, const char* prefix, const char* type, const Membe
 void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
                  const char* type);
 
+// The object a collector deletes: the one the userdata of `type` at 1 owns. The value gives
+// it up as it is taken, so a second call (a script can reach a class's ".collector" and call
+// it) finds none: null, as for a value of another kind, and the value's members then find no
+// object. Objects of other values are never handed out.
+void* takeCollectedObject(lua_State* L, const char* type);
+
 // A process-lifetime info for a member: binding name prefix + (binding or method). The same
 // values give the same info.
 const BindingInfo* internBinding(const char* method, const char* binding, const char* prefix, const char* type);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -307,6 +308,17 @@ struct Push<std::optional<std::string>> {
         }
     }
 };
+
+// ---- the class ----------------------------------------------------------------------------
+
+// The spec of a class from its LuaType line and its base's (Base void: none). Its g_luaType
+// entry is recorded unless `record` is false (classes whose objects are not pushed by it).
+template <class T, class Base = void>
+ClassSpec classSpec(const char* name, const char* prefix, lua_CFunction collector = nullptr, bool record = true) {
+    const char* base = "";
+    if constexpr (!std::is_void<Base>::value) base = LuaType<Base>::name;
+    return ClassSpec{name, LuaType<T>::name, base, prefix, record ? typeid(T).name() : nullptr, collector};
+}
 
 // ---- the convention ------------------------------------------------------------------------
 

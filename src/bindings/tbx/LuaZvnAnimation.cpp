@@ -340,7 +340,7 @@ const zvb::Member kAnimationMembers[] = {
 
 // Collectors: an event Lua created goes with its Lua value.
 int lua_AnimationEvent_finalize(lua_State* L) {
-    delete static_cast<AnimationEvent*>(tolua_tousertype(L, 1, nullptr));
+    delete static_cast<AnimationEvent*>(zvb::takeCollectedObject(L, TbxType<AnimationEvent>::name));
     return 0;
 }
 

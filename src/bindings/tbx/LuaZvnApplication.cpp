@@ -37,7 +37,8 @@ void tbx_pushAsyncOperation(lua_State* L, rt::AsyncOperation* operation) {
 }
 
 int lua_AsyncOperation_finalize(lua_State* L) {
-    if (auto* operation = static_cast<rt::AsyncOperation*>(tolua_tousertype(L, 1, nullptr))) operation->Release();
+    auto* operation = static_cast<rt::AsyncOperation*>(zvb::takeCollectedObject(L, kAsyncOperationType));
+    if (operation) operation->Release();
     return 0;
 }
 

@@ -1,6 +1,4 @@
 // "ui.GameScene": the 2D scene the game runs in, with its render groups and cameras.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -45,7 +43,9 @@ int GameScene_addChild(lua_State* L) {
 
 // addToRenderGroup(node, group [, z]); arguments that do not convert make it do nothing.
 void GameScene_addToRenderGroup2(GameScene* s, e2d::Node* node, int group) { s->addToRenderGroup(node, group, 0); }
-void GameScene_addToRenderGroup3(GameScene* s, e2d::Node* node, int group, int z) { s->addToRenderGroup(node, group, z); }
+void GameScene_addToRenderGroup3(GameScene* s, e2d::Node* node, int group, int z) {
+    s->addToRenderGroup(node, group, z);
+}
 
 // setCullMask(mask), hand-written: exactly one argument (else only the wrong-number line);
 // a value that does not convert stores 0.
@@ -70,8 +70,7 @@ void registerUi2dManualGameScene(lua_State* L) {
 
 int lua_register_ui2d_GameScene(lua_State* L) {
     using namespace zvb;
-    registerClass(L,
-                  {"GameScene", "ui.GameScene", "ui.Scene", "lua_ui2d_GameScene_", typeid(GameScene).name(), nullptr},
+    registerClass(L, classSpec<GameScene, e2d::Scene>("GameScene", "lua_ui2d_GameScene_"),
                   {
                       {"new", constructor<GameScene, &GameScene_make>, "constructor"},
                       {"create", classFn<&GameScene_create>},

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
@@ -530,7 +529,7 @@ void registerUi2dManualResService(lua_State* L) {
 
 int lua_register_ui2d_ResService(lua_State* L) {
     using namespace zvb;
-    registerClass(L, {"ResService", kType, "ui.Ref", "lua_ui2d_ResService_", typeid(ResService).name(), nullptr},
+    registerClass(L, classSpec<ResService, e2d::Ref>("ResService", "lua_ui2d_ResService_"),
                   {{"getInstance", getInstance}});
     return 1;
 }

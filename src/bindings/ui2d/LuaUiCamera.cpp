@@ -1,6 +1,4 @@
 // "ui.Camera": the 2D layer's look-at camera.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/ui2d/Ui2dClasses.h"
@@ -23,7 +21,7 @@ void Camera_setViewMatrix(UiCamera* c, e2d::Mat4 view) { c->setViewMatrix(view);
 
 int lua_register_ui2d_Camera(lua_State* L) {
     using namespace zvb;
-    registerClass(L, {"Camera", "ui.Camera", "ui.Ref", "lua_ui2d_Camera_", typeid(UiCamera).name(), nullptr},
+    registerClass(L, classSpec<UiCamera, e2d::Ref>("Camera", "lua_ui2d_Camera_"),
                   {
                       {"new", constructor<UiCamera, &newAutoreleased<UiCamera>>, "constructor"},
                       {"restore", method<&Camera_restore>},

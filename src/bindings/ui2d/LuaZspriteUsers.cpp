@@ -2,7 +2,6 @@
 // "ui.ArtFontBatchNode", "ui.ResSpriteAnimate", "ui.SpriteUI" and "ui.LabelArtFont", and the
 // hand-written members that replace some of their generated ones.
 #include <cstring>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
@@ -157,9 +156,7 @@ std::string Art_getResName(LabelArtFont* l) { return l->getResourceName(); }
 // The art-font label's registration among the 2D engine's classes: its members are replaced
 // by the later one, all but initWithSpriteFile.
 void registerUiLayerLabelArtFont(lua_State* L) {
-    registerClass(L,
-                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_uiLayer_LabelArtFont_",
-                   typeid(LabelArtFont).name(), nullptr},
+    registerClass(L, classSpec<LabelArtFont, e2d::Sprite>("LabelArtFont", "lua_uiLayer_LabelArtFont_"),
                   {
                       {"create", classFn<&Art_create>},
                       {"initWithSpriteFile", method<&Art_initWithSpriteFile>},
@@ -182,15 +179,13 @@ int liveZspriteCount() { return UiResZsprite::GetLiveCount(); }
 int lua_register_ui2d_ResObj(lua_State* L) {
     using namespace zvb;
     // No members: the type lets the setResource members check their argument.
-    registerClass(L, {"ResObj", "ui.ResObj", "", "lua_ui2d_ResObj_", nullptr, nullptr}, {});
+    registerClass(L, classSpec<ResObj>("ResObj", "lua_ui2d_ResObj_", nullptr, false), {});
     return 1;
 }
 
 int lua_register_ui2d_ArtFontBatchNode(lua_State* L) {
     using namespace zvb;
-    registerClass(L,
-                  {"ArtFontBatchNode", "ui.ArtFontBatchNode", "ui.Node", "lua_ui2d_ArtFontBatchNode_",
-                   typeid(ArtFontBatchNode).name(), nullptr},
+    registerClass(L, classSpec<ArtFontBatchNode, e2d::Node>("ArtFontBatchNode", "lua_ui2d_ArtFontBatchNode_"),
                   {
                       {"createWithSpriteFile", classFn<&Batch_createWithSpriteFile>},
                       {"setResource", method<&Batch_setResource>},
@@ -201,9 +196,7 @@ int lua_register_ui2d_ArtFontBatchNode(lua_State* L) {
 
 int lua_register_ui2d_ResSpriteAnimate(lua_State* L) {
     using namespace zvb;
-    registerClass(L,
-                  {"ResSpriteAnimate", "ui.ResSpriteAnimate", "ui.ActionInterval", "lua_ui2d_ResSpriteAnimate_",
-                   typeid(ResSpriteAnimate).name(), nullptr},
+    registerClass(L, classSpec<ResSpriteAnimate, e2d::ActionInterval>("ResSpriteAnimate", "lua_ui2d_ResSpriteAnimate_"),
                   {
                       {"new", constructor<ResSpriteAnimate, &Animate_make>, "constructor"},
                       {"create", classFn<&Animate_create>},
@@ -232,8 +225,7 @@ int lua_register_ui2d_ResSpriteAnimate(lua_State* L) {
 
 int lua_register_ui2d_SpriteUI(lua_State* L) {
     using namespace zvb;
-    registerClass(L,
-                  {"SpriteUI", "ui.SpriteUI", "ui.Sprite", "lua_ui2d_SpriteUI_", typeid(SpriteUI).name(), nullptr},
+    registerClass(L, classSpec<SpriteUI, e2d::Sprite>("SpriteUI", "lua_ui2d_SpriteUI_"),
                   {
                       {"new", constructor<SpriteUI, &SpriteUI_create0>, "constructor"},
                       {"create", classFnByArity<0, &SpriteUI_create0, &SpriteUI_create1>},
@@ -247,9 +239,7 @@ int lua_register_ui2d_SpriteUI(lua_State* L) {
 
 int lua_register_ui2d_LabelArtFont(lua_State* L) {
     using namespace zvb;
-    registerClass(L,
-                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_ui2d_LabelArtFont_",
-                   typeid(LabelArtFont).name(), nullptr},
+    registerClass(L, classSpec<LabelArtFont, e2d::Sprite>("LabelArtFont", "lua_ui2d_LabelArtFont_"),
                   {
                       {"new", constructor<LabelArtFont, &Art_create>, "constructor"},
                       {"create", classFn<&Art_create>},

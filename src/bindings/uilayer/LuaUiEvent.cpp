@@ -1,6 +1,4 @@
 // ui.Event, ui.EventTouch, ui.EventCustom, ui.Touch, ui.EventDispatcher and the listeners.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -85,16 +83,14 @@ int OneByOne_registerScriptHandler(lua_State* L) {
 }  // namespace
 
 void registerUiLayerEvents(lua_State* L) {
-    registerClass(L, {"Event", "ui.Event", "ui.Ref", "lua_uiLayer_Event_", typeid(Event).name(), nullptr},
+    registerClass(L, classSpec<Event, e2d::Ref>("Event", "lua_uiLayer_Event_"),
                   {
                       {"getType", method<&Event::getType>},
                       {"stopPropagation", method<&Event::stopPropagation>},
                       {"isStopped", method<&Event::isStopped>},
                       {"getCurrentTarget", method<&Event_getCurrentTarget>},
                   });
-    registerClass(L,
-                  {"EventTouch", "ui.EventTouch", "ui.Event", "lua_uiLayer_EventTouch_", typeid(EventTouch).name(),
-                   nullptr},
+    registerClass(L, classSpec<EventTouch, e2d::Event>("EventTouch", "lua_uiLayer_EventTouch_"),
                   {
                       {"new", constructor<EventTouch, &newAutoreleased<EventTouch>>, "constructor"},
                       {"getEventCode", method<&EventTouch::getEventCode>},
@@ -103,13 +99,11 @@ void registerUiLayerEvents(lua_State* L) {
                       // The system's addition.
                       {"pushTouch", method<&EventTouch::pushTouch>},
                   });
-    registerClass(L,
-                  {"EventCustom", "ui.EventCustom", "ui.Event", "lua_uiLayer_EventCustom_",
-                   typeid(e2d::EventCustom).name(), nullptr},
+    registerClass(L, classSpec<e2d::EventCustom, e2d::Event>("EventCustom", "lua_uiLayer_EventCustom_"),
                   {
                       {"getEventName", method<&EventCustom_getEventName>},
                   });
-    registerClass(L, {"Touch", "ui.Touch", "ui.Ref", "lua_uiLayer_Touch_", typeid(Touch).name(), nullptr},
+    registerClass(L, classSpec<Touch, e2d::Ref>("Touch", "lua_uiLayer_Touch_"),
                   {
                       {"new", constructor<Touch, &newAutoreleased<Touch>>, "constructor"},
                       {"getId", method<&Touch::getId>},
@@ -119,9 +113,7 @@ void registerUiLayerEvents(lua_State* L) {
                       {"getDelta", method<&Touch::getDelta>},
                       {"setTouchInfo", method<&Touch::setTouchInfo>},
                   });
-    registerClass(L,
-                  {"EventDispatcher", "ui.EventDispatcher", "ui.Ref", "lua_uiLayer_EventDispatcher_",
-                   typeid(EventDispatcher).name(), nullptr},
+    registerClass(L, classSpec<EventDispatcher, e2d::Ref>("EventDispatcher", "lua_uiLayer_EventDispatcher_"),
                   {
                       {"addEventListenerWithSceneGraphPriority",
                        method<&EventDispatcher::addEventListenerWithSceneGraphPriority>},
@@ -143,17 +135,15 @@ void registerUiLayerEvents(lua_State* L) {
                       {"setTouchTime", method<&EventDispatcher::setTouchTime>},
                       {"getTouchTime", method<&Dispatcher_getTouchTime>},
                   });
-    registerClass(L,
-                  {"EventListener", "ui.EventListener", "ui.Ref", "lua_uiLayer_EventListener_",
-                   typeid(e2d::EventListener).name(), nullptr},
+    registerClass(L, classSpec<e2d::EventListener, e2d::Ref>("EventListener", "lua_uiLayer_EventListener_"),
                   {
                       {"setEnabled", method<&e2d::EventListener::setEnabled>},
                       {"isEnabled", method<&e2d::EventListener::isEnabled>},
                       {"checkAvailable", method<&e2d::EventListener::checkAvailable>},
                   });
     registerClass(L,
-                  {"EventListenerTouchOneByOne", "ui.EventListenerTouchOneByOne", "ui.EventListener",
-                   "lua_uiLayer_EventListenerTouchOneByOne_", typeid(e2d::EventListenerTouchOneByOne).name(), nullptr},
+                  classSpec<e2d::EventListenerTouchOneByOne, e2d::EventListener>(
+                      "EventListenerTouchOneByOne", "lua_uiLayer_EventListenerTouchOneByOne_"),
                   {
                       {"create", classFn<&OneByOne_create>},
                       {"setSwallowTouches", method<&e2d::EventListenerTouchOneByOne::setSwallowTouches>},

@@ -1,6 +1,5 @@
 // ui.FileUtils: the 2D engine's file utilities and the system's file operations.
 #include <cstdlib>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -84,7 +83,7 @@ std::optional<std::string> FileUtils_readFile(FileUtils* f, std::string path, bo
 }  // namespace
 
 void registerUiLayerFileUtils(lua_State* L) {
-    registerClass(L, {"FileUtils", "ui.FileUtils", "", "lua_uiLayer_FileUtils_", nullptr, nullptr},
+    registerClass(L, classSpec<e2d::FileUtils>("FileUtils", "lua_uiLayer_FileUtils_", nullptr, false),
                   {
                       {"getInstance", classFn<&FileUtils_getInstance>},
                       {"fullPathForFilename", method<&FileUtils_fullPathForFilename>},

@@ -1,6 +1,4 @@
 // ui.Label and ui.TextFieldTTF.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -75,7 +73,7 @@ void TextField_registerScriptTextFieldHandler(e2d::TextFieldTTF* t, ScriptFuncti
 }  // namespace
 
 void registerUiLayerLabels(lua_State* L) {
-    registerClass(L, {"Label", "ui.Label", "ui.Node", "lua_uiLayer_Label_", typeid(Label).name(), nullptr},
+    registerClass(L, classSpec<Label, e2d::Node>("Label", "lua_uiLayer_Label_"),
                   {
                       {"create", classFn<&Label_create>},
                       {"createWithSystemFont", classFnByArity<3, &Label_sys3, &Label_sys4, &Label_sys5, &Label_sys6>},
@@ -117,9 +115,7 @@ void registerUiLayerLabels(lua_State* L) {
                       {"haveInvalidChar", method<&Label::haveInvalidChar>},
                       {"getFitText", method<&Label_getFitText>},
                   });
-    registerClass(L,
-                  {"TextFieldTTF", "ui.TextFieldTTF", "ui.Node", "lua_uiLayer_TextFieldTTF_",
-                   typeid(e2d::TextFieldTTF).name(), nullptr},
+    registerClass(L, classSpec<e2d::TextFieldTTF, e2d::Node>("TextFieldTTF", "lua_uiLayer_TextFieldTTF_"),
                   {
                       {"textFieldWithPlaceHolder", classFn<&TextField_create>},
                       {"attachWithIME", method<&TextField_attachWithIME>},
