@@ -12,7 +12,7 @@ ResObjManager* makeMeshManager() { return new UiMeshManager(); }
 // The resource service's dumpRes asks the particle templates too, which has no effect when
 // there are none yet.
 void dumpParticleTemplates() {
-    if (UiParticleDataManager::exists()) UiParticleDataManager::getInstance()->dumpRes();
+    if (UiParticleDataManager::exists()) UiParticleDataManager::SharedParticleDataMgr()->dumpRes();
 }
 }  // namespace
 

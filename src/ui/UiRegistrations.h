@@ -7,5 +7,6 @@
 int register_all_uiLayer_extension(lua_State* L);         // step 11: the UI-control classes
 int register_all_uiLayer_extension_manual(lua_State* L);  // step 13: their hand-written methods
 
-// Puts the two into the set-up's table of steps.
+// Puts the two into the set-up's table of steps, and the UI singletons into the host's
+// releases at application end.
 void installUiRegistrations();

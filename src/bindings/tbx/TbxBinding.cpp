@@ -33,6 +33,19 @@ void tbx_registerClass(lua_State* L, const TbxClass& cls) {
     if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
 }
 
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member* members,
+                    size_t memberCount) {
+    lua_pushstring(L, className);
+    lua_rawget(L, -2);
+    const bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!known) return false;
+    tolua_beginmodule(L, className);
+    zvb::pushMembers(L, "", type, members, memberCount);
+    tolua_endmodule(L);
+    return true;
+}
+
 namespace {
 // The class runtime's accessor table under `key` (tolua_gettag / tolua_settag) of the static
 // class on top of the stack gets the closure on top; made on first use.

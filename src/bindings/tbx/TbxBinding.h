@@ -106,6 +106,16 @@ void tbx_registerClass(lua_State* L, const char* name, const char* type, const c
                        lua_CFunction collector, const zvb::Member (&members)[N]) {
     tbx_registerClass(L, TbxClass{name, type, base, classID, collector, members, N});
 }
+// More rows for a class already in the module table on top of the stack (the system's
+// components add theirs after the module is registered); false, adding nothing, when the
+// table has no such class.
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member* members,
+                    size_t memberCount);
+template <size_t N>
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member (&members)[N]) {
+    return tbx_addMembers(L, className, type, members, N);
+}
+
 // A static class of the class runtime into the table on top of the stack (Time, Input): its
 // properties are read without a receiver (getters get no arguments, setters the class and
 // the value) and its functions are called as Class.Function(...).

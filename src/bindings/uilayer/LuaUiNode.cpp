@@ -1,5 +1,6 @@
 // ui.Ref, ui.Node, ui.Scene, ui.Layer and ui.LayerColor.
 #include "bindings/common/GeneratedBinding.h"
+#include "bindings/common/ScriptRetains.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 #include "platform/engine2d/actions/Action.h"
@@ -13,12 +14,6 @@ namespace zvb {
 namespace {
 
 using e2d::Node;
-
-void Ref_release(e2d::Ref* r) {
-    // A last release deletes the object, and with it cuts its proxy loose.
-    if (r->getReferenceCount() > 0) r->release();
-}
-e2d::Ref* Ref_autorelease(e2d::Ref* r) { return r->autorelease(); }
 
 void Node_addChild1(Node* n, Node* child) { n->addChild(child); }
 void Node_addChild2(Node* n, Node* child, int z) { n->addChild(child, z); }
@@ -63,9 +58,9 @@ e2d::LayerColor* LayerColor_create3(e2d::Color4B c, float w, float h) { return e
 void registerUiLayerNodes(lua_State* L) {
     registerClass(L, classSpec<e2d::Ref>("Ref", "lua_uiLayer_Ref_"),
                   {
-                      {"retain", method<&e2d::Ref::retain>},
-                      {"release", method<&Ref_release>},
-                      {"autorelease", method<&Ref_autorelease>},
+                      {"retain", method<&ScriptRetains::retain>},
+                      {"release", &ScriptRetains::luaRelease},
+                      {"autorelease", &ScriptRetains::luaAutorelease},
                       {"getReferenceCount", method<&e2d::Ref::getReferenceCount>},
                   });
 

@@ -83,7 +83,7 @@ TEST_F(UiDirectorServicesTest, TheGlViewStartsTheThreadsAndTheEndReleasesEveryth
     EXPECT_TRUE(TexDecoder::sharedTexDecoder()->isRunning());
     auto* renderer = static_cast<zvtest::RecordingRenderer*>(director->getRenderer());
     EXPECT_EQ(1, renderer->initCount);
-    UiParticleDataManager::getInstance();
+    UiParticleDataManager::SharedParticleDataMgr();
     director->RecycleCache();  // nothing held: nothing to drop, nothing breaks
 
     e2d::Director::destroyInstance();

@@ -189,7 +189,15 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     E2D_ASSERT(child != nullptr, "Argument must be non-nil");
     if (!child) return;
     E2D_ASSERT(child->m_parent == nullptr, "child already added. It can't be added again");
-    if (child->m_parent || child == this) return;
+    if (child->m_parent) return;
+    // A node under itself would close a cycle that every walk of the tree (enter, exit,
+    // visit, cleanup) goes round for ever, and that no release could free.
+    for (const Node* n = this; n; n = n->m_parent) {
+        if (n == child) {
+            E2D_ASSERT(false, "child is this node or one of its ancestors. It can't be added");
+            return;
+        }
+    }
     insertChild(child, localZOrder);
     child->m_tag = tag;
     if (m_running) child->onEnter();
@@ -331,8 +339,32 @@ void Node::setScaleY(float sy) {
 }
 
 void Node::setRotation(float degrees) {
+    if (m_rotation == degrees && m_rotationY == degrees) return;
+    m_rotation = m_rotationY = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float degrees) {
     if (m_rotation == degrees) return;
     m_rotation = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewY(float degrees) {
+    if (m_rotationY == degrees) return;
+    m_rotationY = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float degrees) {
+    if (m_skewX == degrees) return;
+    m_skewX = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float degrees) {
+    if (m_skewY == degrees) return;
+    m_skewY = degrees;
     markTransformDirty();
 }
 
@@ -369,20 +401,37 @@ const Mat4& Node::computeNodeToParentTransform() const {
         x += m_anchorPointInPoints.x;
         y += m_anchorPointInPoints.y;
     }
-    float c = 1.0f, s = 0.0f;
+    // The horizontal axis turns by rotation skew Y, the vertical one by rotation skew X.
+    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
     if (m_rotation != 0.0f) {
         const float radians = -m_rotation * kDegToRad;
-        c = std::cos(radians);
-        s = std::sin(radians);
+        cx = std::cos(radians);
+        sx = std::sin(radians);
     }
-    // T(position) * R * S * T(-anchor in points)
+    if (m_rotationY == m_rotation) {
+        cy = cx;
+        sy = sx;
+    } else if (m_rotationY != 0.0f) {
+        const float radians = -m_rotationY * kDegToRad;
+        cy = std::cos(radians);
+        sy = std::sin(radians);
+    }
+    // T(position) * R * S * K(skew) * T(-anchor in points)
     float* m = m_transform.m_Data;
-    m[0] = c * m_scaleX;
-    m[1] = s * m_scaleX;
+    m[0] = cy * m_scaleX;
+    m[1] = sy * m_scaleX;
     m[2] = 0.0f;
     m[3] = 0.0f;
-    m[4] = -s * m_scaleY;
-    m[5] = c * m_scaleY;
+    m[4] = -sx * m_scaleY;
+    m[5] = cx * m_scaleY;
+    if (m_skewX != 0.0f || m_skewY != 0.0f) {
+        const float tx = std::tan(m_skewX * kDegToRad), ty = std::tan(m_skewY * kDegToRad);
+        const float a = m[0], b = m[1], c = m[4], d = m[5];
+        m[0] = a + ty * c;
+        m[1] = b + ty * d;
+        m[4] = tx * a + c;
+        m[5] = tx * b + d;
+    }
     m[6] = 0.0f;
     m[7] = 0.0f;
     m[8] = 0.0f;

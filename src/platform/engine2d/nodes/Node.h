@@ -75,6 +75,7 @@ public:
     const Vec2& getAnchorPointInPoints() const { return m_anchorPointInPoints; }
     // Scenes and layers place their origin, not their anchor, at their position.
     void setIgnoreAnchorPointForPosition(bool ignore);
+    void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return m_contentSize; }
@@ -84,9 +85,21 @@ public:
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
-    // Degrees, clockwise.
+    // Degrees, clockwise; sets both rotation skews.
     virtual void setRotation(float degrees);
     float getRotation() const { return m_rotation; }
+    // The rotation skews, degrees clockwise: X turns the node's vertical axis, Y its
+    // horizontal one; equal angles are a plain rotation.
+    virtual void setRotationSkewX(float degrees);
+    float getRotationSkewX() const { return m_rotation; }
+    virtual void setRotationSkewY(float degrees);
+    float getRotationSkewY() const { return m_rotationY; }
+    // Skews in degrees, applied before the rotation: X leans the vertical axis toward +x
+    // (x' = x + tan(X) y), Y the horizontal axis toward +y (y' = y + tan(Y) x).
+    virtual void setSkewX(float degrees);
+    float getSkewX() const { return m_skewX; }
+    virtual void setSkewY(float degrees);
+    float getSkewY() const { return m_skewY; }
     virtual void setVisible(bool visible) { m_visible = visible; }
     bool isVisible() const { return m_visible; }
 
@@ -226,7 +239,9 @@ protected:
     Vec2 m_anchorPointInPoints;
     Size m_contentSize;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
-    float m_rotation = 0.0f;
+    float m_rotation = 0.0f;   // rotation skew X (and the plain rotation)
+    float m_rotationY = 0.0f;  // rotation skew Y
+    float m_skewX = 0.0f, m_skewY = 0.0f;
     bool m_ignoreAnchorPointForPosition = false;
     bool m_running = false;
     unsigned m_orderOfArrival = 0;

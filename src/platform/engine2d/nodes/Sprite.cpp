@@ -388,6 +388,26 @@ void Sprite::setRotation(float degrees) {
     markBatchDirty();
 }
 
+void Sprite::setRotationSkewX(float degrees) {
+    Node::setRotationSkewX(degrees);
+    markBatchDirty();
+}
+
+void Sprite::setRotationSkewY(float degrees) {
+    Node::setRotationSkewY(degrees);
+    markBatchDirty();
+}
+
+void Sprite::setSkewX(float degrees) {
+    Node::setSkewX(degrees);
+    markBatchDirty();
+}
+
+void Sprite::setSkewY(float degrees) {
+    Node::setSkewY(degrees);
+    markBatchDirty();
+}
+
 void Sprite::setVisible(bool visible) {
     Node::setVisible(visible);
     markBatchDirty();

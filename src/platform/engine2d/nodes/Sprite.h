@@ -119,6 +119,10 @@ public:
     void setScaleX(float sx) override;
     void setScaleY(float sy) override;
     void setRotation(float degrees) override;
+    void setRotationSkewX(float degrees) override;
+    void setRotationSkewY(float degrees) override;
+    void setSkewX(float degrees) override;
+    void setSkewY(float degrees) override;
     void setVisible(bool visible) override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

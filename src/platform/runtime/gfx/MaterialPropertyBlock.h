@@ -48,6 +48,7 @@ public:
     const std::vector<TextureProp>& GetTextures() const { return m_Textures; }
     const std::vector<FloatProp>& GetFloats() const { return m_Floats; }
     const std::vector<VectorProp>& GetVectors() const { return m_Vectors; }
+    const std::vector<MatrixProp>& GetMatrices() const { return m_Matrices; }
 
     // The same properties with the same values, in whatever order they were added.
     bool SameContent(const MaterialPropertyBlock& other) const;

@@ -75,6 +75,8 @@ public:
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
     void SetOverlayDrawing(bool on) override;
+    // Not a call of the log: kept, and handed to the device behind.
+    void SetSceneLights(const GfxSceneLights& lights) override;
     void Clear(int clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void UploadTexture2D(TextureID id, TextureFormat format, const void* data, size_t size, int width, int height,
                          int mipCount) override;

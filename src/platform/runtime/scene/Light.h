@@ -2,7 +2,7 @@
 // A light of the scene: its type, colour, intensity and shadow type, read by the render code.
 // Main thread only.
 #include "platform/runtime/math/Vector.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 #include "platform/runtime/scene/ClassIDs.h"
 
 namespace rt {
@@ -15,6 +15,7 @@ public:
     Light() : Behaviour(kClassLight) {}
 
     int GetType() const { return m_Type; }
+    void SetType(int type) { m_Type = type; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
     float GetIntensity() const { return m_Intensity; }
