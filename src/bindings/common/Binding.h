@@ -65,8 +65,9 @@
 //     const zvb::Member kLuaBehaviourMembers[] = {
 //         {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript"},  // int setScript(lua_State*, const char* fn)
 //     };
-//     tbx_registerClass(L, "CSpringBone", "ZVNEngine.CSpringBone", "ZVNEngine.Behaviour", 401, nullptr,
-//                       kCSpringBoneMembers);
+//     // a class of its own: tbx_registerClass(L, name, type, base, class id, collector, rows);
+//     // one the module registered without members (the system's components): add the rows
+//     tbx_addMembers(L, "CSpringBone", TbxType<CSpringBone>::name, kCSpringBoneMembers);
 //
 //   A wrong receiver or argument raises "ferror in function '<binding>'.", a nil receiver its
 //   class's form; surplus arguments are ignored (methodExact compares the count), and the

@@ -26,15 +26,25 @@ std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*>& info
     return table;
 }
 
-// table[name] = the closure on top, into the sub-table `accessors` (".get" / ".set") of the
-// table below it, made on first use.
-void setAccessor(lua_State* L, const char* accessors, const char* name) {
-    lua_pushstring(L, accessors);
+}  // namespace
+
+namespace {
+void pushAccessorKey(lua_State* L, const char* key, void* lightKey) {
+    if (lightKey) {
+        lua_pushlightuserdata(L, lightKey);
+    } else {
+        lua_pushstring(L, key);
+    }
+}
+}  // namespace
+
+void setAccessor(lua_State* L, const char* key, void* lightKey, const char* name) {
+    pushAccessorKey(L, key, lightKey);
     lua_rawget(L, -3);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushstring(L, accessors);
+        pushAccessorKey(L, key, lightKey);
         lua_pushvalue(L, -2);
         lua_rawset(L, -5);
     }
@@ -43,8 +53,6 @@ void setAccessor(lua_State* L, const char* accessors, const char* name) {
     lua_rawset(L, -3);
     lua_pop(L, 2);
 }
-
-}  // namespace
 
 const BindingInfo* internBinding(const char* method, const char* binding, const char* prefix, const char* type) {
     const std::string methodName = method ? method : "";
@@ -81,11 +89,11 @@ void pushMembers(lua_State* L, const char* prefix, const char* type, const Membe
         }
         if (m.fn) {
             pushBinding(L, m.fn, m.name, m.binding, prefix, type);
-            setAccessor(L, ".get", m.name);
+            setAccessor(L, ".get", nullptr, m.name);
         }
         if (m.setter) {
             pushBinding(L, m.setter, m.name, m.setterBinding, prefix, type);
-            setAccessor(L, ".set", m.name);
+            setAccessor(L, ".set", nullptr, m.name);
         }
     }
 }

@@ -66,6 +66,11 @@ void recordLuaType(const char* nativeTypeName, const char* luaType);
 // The rows, in order, into the class table on top of the stack: functions as fields,
 // properties into its ".get" and ".set" tables (tolua++'s accessor tables).
 void pushMembers(lua_State* L, const char* prefix, const char* type, const Member* members, std::size_t count);
+// table[name] = the value on top (popped), into the sub-table of the table below it that is
+// kept under the light-userdata key `lightKey`, or under the string `key` when lightKey is
+// null; the sub-table is made on first use. (tolua++'s ".get" / ".set" tables, and the
+// class runtime's accessor tables of static classes.)
+void setAccessor(lua_State* L, const char* key, void* lightKey, const char* name);
 // One C closure of `fn` carrying the info of (method, binding) in `type`.
 void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
                  const char* type);
@@ -75,6 +80,12 @@ void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char*
 // it) finds none: null, as for a value of another kind, and the value's members then find no
 // object. Objects of other values are never handed out.
 void* takeCollectedObject(lua_State* L, const char* type);
+// A collector that deletes what takeCollectedObject hands it.
+template <class T>
+int deleteCollected(lua_State* L, const char* type) {
+    delete static_cast<T*>(takeCollectedObject(L, type));
+    return 0;
+}
 
 // A process-lifetime info for a member: binding name prefix + (binding or method). The same
 // values give the same info.

@@ -340,8 +340,7 @@ const zvb::Member kAnimationMembers[] = {
 
 // Collectors: an event Lua created goes with its Lua value.
 int lua_AnimationEvent_finalize(lua_State* L) {
-    delete static_cast<AnimationEvent*>(zvb::takeCollectedObject(L, TbxType<AnimationEvent>::name));
-    return 0;
+    return zvb::deleteCollected<AnimationEvent>(L, TbxType<AnimationEvent>::name);
 }
 
 int lua_register_zvn_AnimationEvent(lua_State* L) {

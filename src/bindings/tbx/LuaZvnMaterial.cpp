@@ -134,13 +134,11 @@ const zvb::Member kMatrix4x4Members[] = {
 // Collectors: the objects Lua created (and only those: tolua_register_gc marks them) go with
 // their Lua values.
 int lua_MaterialPropertyBlock_finalize(lua_State* L) {
-    delete static_cast<MaterialPropertyBlock*>(zvb::takeCollectedObject(L, TbxType<MaterialPropertyBlock>::name));
-    return 0;
+    return zvb::deleteCollected<MaterialPropertyBlock>(L, TbxType<MaterialPropertyBlock>::name);
 }
 
 int lua_Matrix4x4_finalize(lua_State* L) {
-    delete static_cast<rt::Matrix4x4f*>(zvb::takeCollectedObject(L, TbxType<rt::Matrix4x4f>::name));
-    return 0;
+    return zvb::deleteCollected<rt::Matrix4x4f>(L, TbxType<rt::Matrix4x4f>::name);
 }
 
 int lua_register_zvn_MaterialPropertyBlock(lua_State* L) {

@@ -46,26 +46,6 @@ bool tbx_addMembers(lua_State* L, const char* className, const char* type, const
     return true;
 }
 
-namespace {
-// The class runtime's accessor table under `key` (tolua_gettag / tolua_settag) of the static
-// class on top of the stack gets the closure on top; made on first use.
-void setStaticAccessor(lua_State* L, void* key, const char* name) {
-    lua_pushlightuserdata(L, key);
-    lua_rawget(L, -3);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushlightuserdata(L, key);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -5);
-    }
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 2);
-}
-}  // namespace
-
 void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* members, size_t memberCount) {
     tolua_beginstaticclass(L, name);
     // The rows go in as closures that carry their names (not through tolua_variable1, whose
@@ -80,11 +60,11 @@ void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* 
         }
         if (m.fn) {
             zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
-            setStaticAccessor(L, tolua_gettag(), m.name);
+            zvb::setAccessor(L, nullptr, tolua_gettag(), m.name);
         }
         if (m.setter) {
             zvb::pushBinding(L, m.setter, m.name, m.setterBinding, "", name);
-            setStaticAccessor(L, tolua_settag(), m.name);
+            zvb::setAccessor(L, nullptr, tolua_settag(), m.name);
         }
     }
     tolua_endstaticclass(L);

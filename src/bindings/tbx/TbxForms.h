@@ -352,21 +352,12 @@ struct QuietArg<bool> {
         return true;
     }
 };
-template <>
-struct QuietArg<double> {
-    using Storage = double;
+template <class N>
+struct QuietArg<N, std::enable_if_t<std::is_arithmetic<N>::value && !std::is_same<N, bool>::value>> {
+    using Storage = N;  // an integer is truncated toward zero
     static bool get(lua_State* L, int lo, Storage* out, const char*) {
         if (lua_type(L, lo) != LUA_TNUMBER) return false;
-        *out = lua_tonumber(L, lo);
-        return true;
-    }
-};
-template <>
-struct QuietArg<int> {  // truncated toward zero
-    using Storage = int;
-    static bool get(lua_State* L, int lo, Storage* out, const char*) {
-        if (lua_type(L, lo) != LUA_TNUMBER) return false;
-        *out = static_cast<int>(lua_tonumber(L, lo));
+        *out = static_cast<N>(lua_tonumber(L, lo));
         return true;
     }
 };

@@ -26,10 +26,7 @@ int Data_new(lua_State* L) {
     return 1;
 }
 
-int Data_collect(lua_State* L) {
-    delete static_cast<Data*>(takeCollectedObject(L, LuaType<Data>::name));
-    return 0;
-}
+int Data_collect(lua_State* L) { return deleteCollected<Data>(L, LuaType<Data>::name); }
 
 int Data_getSize(Data* d) { return static_cast<int>(d->getSize()); }
 
