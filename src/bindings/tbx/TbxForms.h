@@ -7,6 +7,8 @@
 //                           missing one fails its conversion
 //   tbx::methodExact<F>     the same with an exact count (receiver counted): another count
 //                           raises the "ferror"
+//   tbx::methodNullFerror<F> the same for a member whose nil receiver raises the "ferror"
+//                           instead of its class's form
 //   tbx::function<F>        a static: no receiver, arguments from 1 (functionExact: exact count)
 //   tbx::methodByArity<F...>, tbx::functionByArity<F...>
 //                           optional trailing arguments: the form with the most parameters the
@@ -17,6 +19,11 @@
 //                           the call do nothing and give nothing, without a report
 //   tbx::body<Body>         a hand-written body, int Body(lua_State*, const char* fn), given
 //                           its binding's name from the row
+//
+// Native calls that are no plain member: zvb::Field (a data member), zvb::StaticField and
+// zvb::OfInstance (a singleton's field or member), tbx::byPropertyId (a member taking a shader
+// property's id first), tbx::asInt (a result read as a signed 32-bit integer), or a one-line
+// adapter function.
 //
 // Kinds, by the native type:
 //   arguments  int (an integer, truncated), uint32_t, float (a number), bool (a boolean),

@@ -3,7 +3,6 @@
 // raises tolua++'s "#ferror" argument error.
 #include <string>
 
-#include "bindings/common/BindingClass.h"
 #include "bindings/common/BindingErrors.h"
 #include "bindings/common/HandWrittenBinding.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -110,8 +109,7 @@ int callTransfer(lua_State* L) {
 }  // namespace
 
 void registerImagePicker(lua_State* L) {
-    const char* type = LuaType<ImagePicker>::name;
-    registerClass(L, {type, type, "", "lua_uiLayer_ImagePicker_", nullptr, nullptr},
+    registerClass(L, classSpec<ImagePicker>(LuaType<ImagePicker>::name, "lua_uiLayer_ImagePicker_", nullptr, false),
                   {
                       {"getInstance", getInstance},
                       {"destoryInstance", destoryInstance},
