@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the class runtime's own files; binding code uses ClassRuntime.h.
+// Helpers shared by the class runtime's own files; code outside script/classes uses
+// ClassRuntime.h.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -7,13 +8,6 @@
 #include "script/classes/ClassRuntime.h"
 
 namespace classrt {
-
-extern const char* const kLogTag;
-
-// Absolute form of a relative (negative, non-pseudo) index; others unchanged.
-inline int absIndex(lua_State* L, int index) {
-    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
-}
 
 inline void pushTagKey(lua_State* L) { lua_pushlightuserdata(L, tolua_tag()); }
 inline void pushGetTagKey(lua_State* L) { lua_pushlightuserdata(L, tolua_gettag()); }

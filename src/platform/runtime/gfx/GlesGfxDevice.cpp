@@ -596,7 +596,6 @@ GlesGfxDevice::~GlesGfxDevice() {
 
 int GlesGfxDevice::GetTargetWidth() const { return m_Impl->width; }
 int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
-bool GlesGfxDevice::IsES3() const { return m_Impl->es3; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
 
 void GlesGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef) {

@@ -22,7 +22,6 @@ public:
 
     int GetTargetWidth() const;
     int GetTargetHeight() const;
-    bool IsES3() const;
     // GL_RENDERER of the context.
     const std::string& GetRendererName() const;
 

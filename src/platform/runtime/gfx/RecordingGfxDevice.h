@@ -63,7 +63,6 @@ public:
     // Every call as ToString() lines, optionally only those of one kind.
     std::vector<std::string> Lines() const;
     void ClearCalls() { m_Calls.clear(); }
-    GfxDevice* Inner() const { return m_Inner; }
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
