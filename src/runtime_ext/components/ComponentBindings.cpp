@@ -71,7 +71,9 @@ const zvb::Member kBehaviourMembers[] = {
                   "Behaviour_Set_USER_PropEnabled", tbx::method<&rt::Behaviour::SetEnabled>),
 };
 const zvb::Member kLuaBehaviourMembers[] = {
-    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript"},
+    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript",
+     "method (functions: table) | (index: integer, fn: function [, afterOpaque: boolean [, transformsToLDR: "
+     "boolean]])"},
 };
 
 }  // namespace
