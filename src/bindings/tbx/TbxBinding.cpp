@@ -44,12 +44,9 @@ void setterOnly(lua_State* L, const char* name, lua_CFunction setter) {
 }
 }  // namespace
 
-void tbx_registerClass(lua_State* L, const TbxClass& cls) {
-    tolua_usertype(L, cls.type);
-    tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
-    tolua_beginmodule(L, cls.name);
-    for (size_t i = 0; i < cls.memberCount; ++i) {
-        const TbxMember& m = cls.members[i];
+void tbx_addMembers(lua_State* L, const TbxMember* members, size_t memberCount) {
+    for (size_t i = 0; i < memberCount; ++i) {
+        const TbxMember& m = members[i];
         if (m.property && !m.function) {
             setterOnly(L, m.name, m.setter);
         } else if (m.property) {
@@ -58,6 +55,13 @@ void tbx_registerClass(lua_State* L, const TbxClass& cls) {
             tolua_function(L, m.name, m.function);
         }
     }
+}
+
+void tbx_registerClass(lua_State* L, const TbxClass& cls) {
+    tolua_usertype(L, cls.type);
+    tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
+    tolua_beginmodule(L, cls.name);
+    tbx_addMembers(L, cls.members, cls.memberCount);
     tolua_endmodule(L);
     if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
 }

@@ -99,6 +99,13 @@ struct TbxClass {
 // Into the module table on top of the stack: tolua_usertype, tolua_cclass, the members in
 // order (tolua_variable / tolua_function), and the class-map entry when the class has an id.
 void tbx_registerClass(lua_State* L, const TbxClass& cls);
+// Members in order into the class open on the stack (between tolua_beginmodule and
+// tolua_endmodule of a registered class): how a later part of the system adds its members.
+void tbx_addMembers(lua_State* L, const TbxMember* members, size_t memberCount);
+template <size_t N>
+void tbx_addMembers(lua_State* L, const TbxMember (&members)[N]) {
+    tbx_addMembers(L, members, N);
+}
 
 template <size_t N>
 void tbx_registerClass(lua_State* L, const char* name, const char* type, const char* base, int classID,

@@ -1,11 +1,14 @@
-// ZVNEngine.Behaviour's `enabled` and ZVNEngine.LuaBehaviour's `SetScript`, in the module's
-// binding conventions (bindings/tbx/TbxBinding.h): their error texts come from its helpers.
+// ZVNEngine.Behaviour's `enabled`, ZVNEngine.LuaBehaviour's `SetScript` and ZVNEngine.CSpringBone's
+// three spring constants, in the module's binding conventions (bindings/tbx/TbxBinding.h):
+// their error texts come from its helpers.
 #include "runtime_ext/components/ComponentBindings.h"
 
 #include "bindings/tbx/TbxArgs.h"
 #include "bindings/tbx/TbxBinding.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/behaviour/Behaviour.h"
+#include "runtime_ext/ModuleMembers.h"
+#include "runtime_ext/components/CSpringBone.h"
 #include "runtime_ext/components/LuaBehaviour.h"
 #include "script/registry/ToluaFix.h"
 
@@ -17,6 +20,11 @@ struct TbxType<rt::Behaviour> {
 template <>
 struct TbxType<LuaBehaviour> {
     static constexpr const char* name = "ZVNEngine.LuaBehaviour";
+    static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
+};
+template <>
+struct TbxType<CSpringBone> {
+    static constexpr const char* name = "ZVNEngine.CSpringBone";
     static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
 };
 
@@ -78,24 +86,23 @@ TBX_BINDING(LuaBehaviour_SetScript) {
     return 0;
 }
 
-// Adds members to a class of the module table on top of the stack (none when it has no such
-// class).
-template <size_t N>
-void addMembers(lua_State* L, const char* className, const TbxMember (&members)[N]) {
-    lua_pushstring(L, className);
-    lua_rawget(L, -2);
-    const bool known = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!known) return;
-    tolua_beginmodule(L, className);
-    for (const TbxMember& m : members) {
-        if (m.property) {
-            tolua_variable(L, m.name, m.function, m.setter);
-        } else {
-            tolua_function(L, m.name, m.function);
-        }
-    }
-    tolua_endmodule(L);
+// The spring constants are write-only: reading one finds nothing.
+TBX_BINDING(CSpringBone_Set_USER_Propstiffness) {
+    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
+    self->stiffness = tbx_checkfloat(L, 2, fn);
+    return 0;
+}
+
+TBX_BINDING(CSpringBone_Set_USER_Propbounciness) {
+    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
+    self->bounciness = tbx_checkfloat(L, 2, fn);
+    return 0;
+}
+
+TBX_BINDING(CSpringBone_Set_USER_Propdampness) {
+    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
+    self->dampness = tbx_checkfloat(L, 2, fn);
+    return 0;
 }
 
 const TbxMember kBehaviourMembers[] = {
@@ -104,18 +111,21 @@ const TbxMember kBehaviourMembers[] = {
 const TbxMember kLuaBehaviourMembers[] = {
     TBX_FUNCTION("SetScript", LuaBehaviour_SetScript),
 };
+const TbxMember kCSpringBoneMembers[] = {
+    TBX_PROPERTY("stiffness", nullptr, CSpringBone_Set_USER_Propstiffness),
+    TBX_PROPERTY("bounciness", nullptr, CSpringBone_Set_USER_Propbounciness),
+    TBX_PROPERTY("dampness", nullptr, CSpringBone_Set_USER_Propdampness),
+};
+
+void addComponentMembers(lua_State* L) {
+    addModuleMembers(L, "Behaviour", kBehaviourMembers);
+    addModuleMembers(L, "LuaBehaviour", kLuaBehaviourMembers);
+    addModuleMembers(L, "CSpringBone", kCSpringBoneMembers);
+}
 
 }  // namespace
 
 int lua_register_runtime_ext_members(lua_State* L) {
-    lua_pushstring(L, "ZVNEngine");
-    lua_rawget(L, -2);
-    const bool module = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!module) return 1;
-    tolua_beginmodule(L, "ZVNEngine");
-    addMembers(L, "Behaviour", kBehaviourMembers);
-    addMembers(L, "LuaBehaviour", kLuaBehaviourMembers);
-    tolua_endmodule(L);
+    withModule(L, addComponentMembers);
     return 1;
 }
