@@ -8,6 +8,7 @@
 #include "platform/runtime/core/ClassRegistry.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/serialize/Transfer.h"
 #include "runtime_ext/physics/PhysicsManager.h"
 
 namespace {
@@ -68,6 +69,10 @@ void Collider::AwakeFromLoad(rt::AwakeFromLoadMode mode) {
 void Collider::Deactivate(rt::DeactivateOperation operation) {
     rt::Component::Deactivate(operation);
     Cleanup();
+}
+
+void Collider::CopyPropertiesFrom(const rt::Component& source) {
+    if (source.GetClassID() == GetClassID()) rt::CopySerializedFields(const_cast<rt::Component&>(source), *this);
 }
 
 void Collider::SyncShape() {

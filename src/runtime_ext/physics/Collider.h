@@ -61,6 +61,9 @@ public:
 
     void AwakeFromLoad(rt::AwakeFromLoadMode mode) override;
     void Deactivate(rt::DeactivateOperation operation) override;
+    // A clone's collider takes the stored fields of the original's (its size, centre,
+    // direction, switches and material); its shape follows at the clone's awake step.
+    void CopyPropertiesFrom(const rt::Component& source) override;
 
     static void RegisterClass();
 

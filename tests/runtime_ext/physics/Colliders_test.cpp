@@ -19,6 +19,7 @@
 #include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "platform/runtime/scene/MeshFilter.h"
+#include "platform/runtime/scene/ObjectUtility.h"
 #include "platform/runtime/scene/Renderer.h"
 #include "runtime_ext/RuntimeExtensions.h"
 #include "runtime_ext/physics/CapsuleCollider.h"
@@ -353,6 +354,27 @@ TEST_F(ColliderTest, Distances) {
     EXPECT_FALSE(manager.Raycast(ray, std::numeric_limits<float>::quiet_NaN(), hit, -1));
     EXPECT_FALSE(manager.Raycast(rt::Ray({0, 0, 0}, {0, 1, 0}), 100.0f, hit, -1));
     EXPECT_FLOAT_EQ(hit.distance, 42.0f);  // a miss leaves the record alone
+}
+
+TEST_F(ColliderTest, AClonesColliderKeepsTheOriginalsSettings) {
+    CapsuleCollider* c = capsule({0, 0, 0});
+    c->SetRadius(2);
+    c->SetHeight(8);
+    c->SetDirection(0);
+    c->SetIsTrigger(true);
+    rt::GameObject* copy =
+        static_cast<rt::GameObject*>(rt::CloneObject(*c->GetGameObject(), {0, 0, 20}, rt::Quaternionf::identity()));
+    CapsuleCollider* d = copy->QueryComponent<CapsuleCollider>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(2.0f, d->GetRadius());
+    EXPECT_EQ(8.0f, d->GetHeight());
+    EXPECT_EQ(0, d->GetDirection());
+    EXPECT_TRUE(d->GetIsTrigger());
+    ASSERT_NE(d->GetShape(), nullptr);
+    rt::RaycastHit hit;
+    ASSERT_TRUE(cast({10, 0, 20}, {-1, 0, 0}, 100.0f, &hit));  // along x: reaches 4 from its centre
+    EXPECT_EQ(hit.collider, d);
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-4f);
 }
 
 TEST_F(ColliderTest, BoundsHaveTheObjectsPositionAndNoExtent) {
