@@ -461,6 +461,11 @@ TEST_F(CSpringBoneTest, TheConstantsFromLuaTakeEffectAtTheNextStepAndReadAsNil) 
         assert(bone.enabled == true)
     )"));
     EXPECT_EQ(4.0f, springs[bone]->dampness);
+    // A bone that is gone: its proxy answers with the null form.
+    objects[bone]->DestroyComponent(springs[bone]);
+    springs[bone] = nullptr;
+    EXPECT_EQ("invalid 'cobj' in function 'CSpringBone_Set_USER_Propstiffness'",
+              eval("errorOf(function() bone.stiffness = 1 end)"));
 }
 
 zvtest::TransferLayoutWriter springLayout(int goID, bool enabled, rt::Vector3f end, bool useRotation,

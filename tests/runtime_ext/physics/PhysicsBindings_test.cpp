@@ -230,6 +230,12 @@ TEST_F(TbxPhysicsTest, CapsulePropertiesBoundsAndTheirErrors) {
         assert(errorOf(set.direction, nil, 1) == "invalid 'cobj' in function 'CapsuleCollider_Set_USER_PropDirection'")
         local cget = rawget(ZVNEngine.Collider, ".get")
         assert(errorOf(cget.bounds, nil) == "invalid 'cobj' in function 'Collider_USER_INTERNAL_get_bounds'")
+        -- A collider that is gone: its proxy answers with the null form.
+        c.gameObject:DestroyImmediate()
+        assert(errorOf(function() return c.radius end) == "invalid 'cobj' in function 'CapsuleCollider_Get_USER_PropRadius'")
+        assert(errorOf(function() c.center = Vector3.New(0, 0, 0) end) ==
+               "invalid 'cobj' in function 'CapsuleCollider_USER_INTERNAL_set_center'")
+        assert(errorOf(function() return c.bounds end) == "invalid 'cobj' in function 'Collider_USER_INTERNAL_get_bounds'")
     )"), "");
     EXPECT_TRUE(runtimeLogContains("CapsuleCollider direction must be 0, 1 or 2"));
 }
