@@ -1,10 +1,9 @@
 // ZVNEngine.Behaviour's `enabled`, ZVNEngine.LuaBehaviour's `SetScript` and ZVNEngine.CSpringBone's
-// three spring constants, in the module's binding conventions (bindings/tbx/TbxBinding.h):
-// their error texts come from its helpers.
+// three spring constants: rows of the module's convention (bindings/tbx/TbxForms.h), whose
+// error texts come from its helpers.
 #include "runtime_ext/components/ComponentBindings.h"
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxBinding.h"
+#include "bindings/tbx/TbxForms.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/behaviour/Behaviour.h"
 #include "runtime_ext/ModuleMembers.h"
@@ -29,17 +28,6 @@ struct TbxType<CSpringBone> {
 };
 
 namespace {
-
-TBX_BINDING(Behaviour_Get_USER_PropEnabled) {
-    lua_pushboolean(L, tbx_self<rt::Behaviour>(L, fn)->GetEnabled());
-    return 1;
-}
-
-TBX_BINDING(Behaviour_Set_USER_PropEnabled) {
-    rt::Behaviour* self = tbx_self<rt::Behaviour>(L, fn);
-    self->SetEnabled(tbx_checkboolean(L, 2, fn));
-    return 0;
-}
 
 // SetScript(table): every key's function (nil, or a value that is no function, leaves its
 // handle), the two image-filter flags as truth values, and the table for animation events.
@@ -76,7 +64,7 @@ void setScriptEntry(lua_State* L, LuaBehaviour* self, const char* fn) {
     self->SetImageFilterOptions(afterOpaque, transformsToLDR);
 }
 
-TBX_BINDING(LuaBehaviour_SetScript) {
+int setScript(lua_State* L, const char* fn) {
     LuaBehaviour* self = tbx_self<LuaBehaviour>(L, fn);
     if (lua_istable(L, 2)) {
         setScriptTable(L, self);
@@ -86,41 +74,27 @@ TBX_BINDING(LuaBehaviour_SetScript) {
     return 0;
 }
 
+const zvb::Member kBehaviourMembers[] = {
+    zvb::property("enabled", "Behaviour_Get_USER_PropEnabled", tbx::method<&rt::Behaviour::GetEnabled>,
+                  "Behaviour_Set_USER_PropEnabled", tbx::method<&rt::Behaviour::SetEnabled>),
+};
+const zvb::Member kLuaBehaviourMembers[] = {
+    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript"},
+};
 // The spring constants are write-only: reading one finds nothing.
-TBX_BINDING(CSpringBone_Set_USER_Propstiffness) {
-    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
-    self->stiffness = tbx_checkfloat(L, 2, fn);
-    return 0;
-}
-
-TBX_BINDING(CSpringBone_Set_USER_Propbounciness) {
-    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
-    self->bounciness = tbx_checkfloat(L, 2, fn);
-    return 0;
-}
-
-TBX_BINDING(CSpringBone_Set_USER_Propdampness) {
-    CSpringBone* self = tbx_self<CSpringBone>(L, fn);
-    self->dampness = tbx_checkfloat(L, 2, fn);
-    return 0;
-}
-
-const TbxMember kBehaviourMembers[] = {
-    TBX_PROPERTY("enabled", Behaviour_Get_USER_PropEnabled, Behaviour_Set_USER_PropEnabled),
-};
-const TbxMember kLuaBehaviourMembers[] = {
-    TBX_FUNCTION("SetScript", LuaBehaviour_SetScript),
-};
-const TbxMember kCSpringBoneMembers[] = {
-    TBX_PROPERTY("stiffness", nullptr, CSpringBone_Set_USER_Propstiffness),
-    TBX_PROPERTY("bounciness", nullptr, CSpringBone_Set_USER_Propbounciness),
-    TBX_PROPERTY("dampness", nullptr, CSpringBone_Set_USER_Propdampness),
+const zvb::Member kCSpringBoneMembers[] = {
+    zvb::property("stiffness", nullptr, nullptr, "CSpringBone_Set_USER_Propstiffness",
+                  tbx::method<&zvb::Field<&CSpringBone::stiffness>::set>),
+    zvb::property("bounciness", nullptr, nullptr, "CSpringBone_Set_USER_Propbounciness",
+                  tbx::method<&zvb::Field<&CSpringBone::bounciness>::set>),
+    zvb::property("dampness", nullptr, nullptr, "CSpringBone_Set_USER_Propdampness",
+                  tbx::method<&zvb::Field<&CSpringBone::dampness>::set>),
 };
 
 void addComponentMembers(lua_State* L) {
-    addModuleMembers(L, "Behaviour", kBehaviourMembers);
-    addModuleMembers(L, "LuaBehaviour", kLuaBehaviourMembers);
-    addModuleMembers(L, "CSpringBone", kCSpringBoneMembers);
+    tbx_addMembers(L, "Behaviour", TbxType<rt::Behaviour>::name, kBehaviourMembers);
+    tbx_addMembers(L, "LuaBehaviour", TbxType<LuaBehaviour>::name, kLuaBehaviourMembers);
+    tbx_addMembers(L, "CSpringBone", TbxType<CSpringBone>::name, kCSpringBoneMembers);
 }
 
 }  // namespace

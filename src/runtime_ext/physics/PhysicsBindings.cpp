@@ -1,9 +1,10 @@
+// The physics classes' members: rows of the module's convention (bindings/tbx/TbxForms.h),
+// added to the classes the bindings register.
 #include "runtime_ext/physics/PhysicsBindings.h"
 
 #include <cmath>
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxConversions.h"
+#include "bindings/tbx/TbxForms.h"
 #include "runtime_ext/ModuleMembers.h"
 #include "runtime_ext/physics/CapsuleCollider.h"
 #include "runtime_ext/physics/PhysicsManager.h"
@@ -21,10 +22,13 @@ struct TbxType<CapsuleCollider> {
 
 namespace {
 
+using tbx::method;
+using zvb::property;
+
 // Physics.Raycast(origin, direction, maxDistance, layerMask) or (ray, maxDistance, layerMask):
 // true and the hit, or nothing. The direction is normalised in both forms; a direction of
 // no length (or not finite) and a negative or not-a-number distance find nothing.
-TBX_BINDING(Physics_USER_INTERNAL_CALL_Internal_Raycast) {
+int raycast(lua_State* L, const char* fn) {
     rt::Ray ray;
     float maxDistance = 0.0f;
     uint32_t layerMask = 0;
@@ -51,75 +55,29 @@ TBX_BINDING(Physics_USER_INTERNAL_CALL_Internal_Raycast) {
     return 2;
 }
 
-TBX_BINDING(Collider_USER_INTERNAL_get_bounds) {
-    const rt::AABB bounds = tbx_self<Collider>(L, fn)->GetBounds();
-    tolua_pushAABB(L, bounds.center, bounds.extent);
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_USER_INTERNAL_get_center) {
-    tbx_pushvector3(L, tbx_self<CapsuleCollider>(L, fn)->GetCenter());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_USER_INTERNAL_set_center) {
-    CapsuleCollider* self = tbx_self<CapsuleCollider>(L, fn);
-    self->SetCenter(tbx_checkvector3(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropRadius) {
-    lua_pushnumber(L, tbx_self<CapsuleCollider>(L, fn)->GetRadius());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropRadius) {
-    CapsuleCollider* self = tbx_self<CapsuleCollider>(L, fn);
-    self->SetRadius(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropHeight) {
-    lua_pushnumber(L, tbx_self<CapsuleCollider>(L, fn)->GetHeight());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropHeight) {
-    CapsuleCollider* self = tbx_self<CapsuleCollider>(L, fn);
-    self->SetHeight(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropDirection) {
-    lua_pushinteger(L, tbx_self<CapsuleCollider>(L, fn)->GetDirection());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropDirection) {
-    CapsuleCollider* self = tbx_self<CapsuleCollider>(L, fn);
-    self->SetDirection(tbx_checkint(L, 2, fn));
-    return 0;
-}
-
-const TbxMember kPhysicsMembers[] = {
-    TBX_FUNCTION("Raycast", Physics_USER_INTERNAL_CALL_Internal_Raycast),
+const zvb::Member kPhysicsMembers[] = {
+    {"Raycast", tbx::body<&raycast>, "Physics_USER_INTERNAL_CALL_Internal_Raycast"},
 };
 
-const TbxMember kColliderMembers[] = {
-    TBX_PROPERTY("bounds", Collider_USER_INTERNAL_get_bounds, nullptr),
+const zvb::Member kColliderMembers[] = {
+    property("bounds", "Collider_USER_INTERNAL_get_bounds", method<&Collider::GetBounds>),
 };
 
-const TbxMember kCapsuleColliderMembers[] = {
-    TBX_PROPERTY("center", CapsuleCollider_USER_INTERNAL_get_center, CapsuleCollider_USER_INTERNAL_set_center),
-    TBX_PROPERTY("radius", CapsuleCollider_Get_USER_PropRadius, CapsuleCollider_Set_USER_PropRadius),
-    TBX_PROPERTY("height", CapsuleCollider_Get_USER_PropHeight, CapsuleCollider_Set_USER_PropHeight),
-    TBX_PROPERTY("direction", CapsuleCollider_Get_USER_PropDirection, CapsuleCollider_Set_USER_PropDirection),
+const zvb::Member kCapsuleColliderMembers[] = {
+    property("center", "CapsuleCollider_USER_INTERNAL_get_center", method<&CapsuleCollider::GetCenter>,
+             "CapsuleCollider_USER_INTERNAL_set_center", method<&CapsuleCollider::SetCenter>),
+    property("radius", "CapsuleCollider_Get_USER_PropRadius", method<&CapsuleCollider::GetRadius>,
+             "CapsuleCollider_Set_USER_PropRadius", method<&CapsuleCollider::SetRadius>),
+    property("height", "CapsuleCollider_Get_USER_PropHeight", method<&CapsuleCollider::GetHeight>,
+             "CapsuleCollider_Set_USER_PropHeight", method<&CapsuleCollider::SetHeight>),
+    property("direction", "CapsuleCollider_Get_USER_PropDirection", method<&CapsuleCollider::GetDirection>,
+             "CapsuleCollider_Set_USER_PropDirection", method<&CapsuleCollider::SetDirection>),
 };
 
 void addPhysicsMembers(lua_State* L) {
-    addModuleMembers(L, "Physics", kPhysicsMembers);
-    addModuleMembers(L, "Collider", kColliderMembers);
-    addModuleMembers(L, "CapsuleCollider", kCapsuleColliderMembers);
+    tbx_addMembers(L, "Physics", "ZVNEngine.Physics", kPhysicsMembers);
+    tbx_addMembers(L, "Collider", TbxType<Collider>::name, kColliderMembers);
+    tbx_addMembers(L, "CapsuleCollider", TbxType<CapsuleCollider>::name, kCapsuleColliderMembers);
 }
 
 }  // namespace
