@@ -25,6 +25,9 @@ public:
     bool IsES3() const;
     // GL_RENDERER of the context.
     const std::string& GetRendererName() const;
+    // Programs compiled and linked from their texts so far (the program-binary cache's
+    // loads are not among them).
+    int GetSourceBuildCount() const;
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;

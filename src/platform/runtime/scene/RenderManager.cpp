@@ -17,6 +17,7 @@
 #include "platform/runtime/scene/TagManager.h"
 #include "platform/runtime/scene/Transform.h"
 #include "platform/runtime/settings/RenderSettings.h"
+#include "platform/runtime/shaders/ShaderConstantSetup.h"
 
 namespace rt {
 
@@ -250,6 +251,8 @@ void RenderCameras() {
         RenderTexture* into = filterTarget ? filterTarget : target;
         if (into || device.GetRenderTarget().IsValid()) RenderTexture::SetActive(into);
         beginCamera(*camera, filterTarget);
+        SetupCameraShaderConstants(*camera);
+        SetupMainDirectionalLight(FindMainDirectionalLight(), 1.0f);
         if (s_cameraHook) s_cameraHook(*camera);
         CullSceneRenderers(*camera, sceneVisible);
         std::stable_sort(sceneVisible.begin(), sceneVisible.end(),

@@ -4,7 +4,9 @@
 // current (its render texture, or the device's own target), sets the graphics device up (its
 // pixel viewport, the clear its flags ask for, its matrices), culls the scene's renderers and
 // draws those it sees: first the renderers of the scene's objects, then the intermediate
-// renderers; afterwards the frame's intermediate renderers are deleted. A camera with image
+// renderers; afterwards the frame's intermediate renderers are deleted. Each camera's shader
+// constants and the main directional light's vectors are written after its device set-up
+// (shaders/ShaderConstantSetup.h). A camera with image
 // filters draws into a texture of its own and hands the image through them
 // (imagefilter/ImageFilters.h): the after-opaque ones between its opaque and its other
 // renderers, the others at the end. A camera sees a

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "platform/runtime/serialize/PPtr.h"
 #include "platform/runtime/serialize/SerializeTraits.h"
@@ -38,6 +39,23 @@ public:
         (void)metaFlags;
         int instanceID = 0;
         if (ReadPPtr(&instanceID)) data.SetInstanceID(instanceID);
+    }
+    // The count is checked against the bytes left before anything is allocated; an array
+    // that fails keeps its old elements.
+    template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        int32_t count = 0;
+        ReadBasic(count);
+        if (m_Failed) return;
+        if (count < 0 || static_cast<size_t>(count) > (m_Size - m_Position) / SerializeMinByteSize<T>::value) {
+            m_Failed = true;
+            return;
+        }
+        std::vector<T> items(static_cast<size_t>(count));
+        for (T& item : items) Transfer(item, "data");
+        if (!m_Failed) data.swap(items);
     }
     template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {

@@ -38,6 +38,13 @@ public:
         (void)metaFlags;
         WritePPtr(data.GetInstanceID());
     }
+    template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        WriteBasic(static_cast<int32_t>(data.size()));
+        for (T& item : data) Transfer(item, "data");
+    }
     // A field written under another type name than its C++ type's (a bool stored as "UInt8").
     template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {
