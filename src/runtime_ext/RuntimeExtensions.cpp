@@ -5,6 +5,7 @@
 #include "runtime_ext/components/ActionBehaviour.h"
 #include "runtime_ext/components/ComponentBindings.h"
 #include "runtime_ext/components/SystemClasses.h"
+#include "runtime_ext/render/RenderFeatures.h"
 #include "script/state/LuaRegistrationSteps.h"
 
 namespace {
@@ -25,4 +26,5 @@ void installRuntimeExtensions() {
     installBindingsRegistrations();
     addLuaRegistration(kLuaStepTbx, "runtime_ext components", lua_register_runtime_ext_members);
     tbx_setHierarchySpeedHandler(ActionBehaviour::kClassID, actionSpeed);
+    installRenderFeatures();
 }
