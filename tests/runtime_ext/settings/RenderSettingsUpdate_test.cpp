@@ -19,6 +19,7 @@
 #include "platform/runtime/shaders/BuiltinShaderParams.h"
 #include "runtime_ext/RuntimeExtensions.h"
 #include "runtime_ext/settings/RenderSettingsUpdate.h"
+#include "support/TbxStateFixture.h"
 
 namespace {
 
@@ -309,6 +310,32 @@ TEST_F(RenderSettingsUpdate, TheDeviceAmbientIsHalfTheSquaredAmbient) {
     EXPECT_FLOAT_EQ(a.g, 0.32f);
     EXPECT_FLOAT_EQ(a.b, 0.5f);
     EXPECT_FLOAT_EQ(a.a, 0.3f);
+}
+
+class RenderSettingsScripts : public zvtest::TbxStateTest {
+protected:
+    void TearDown() override {
+        zvtest::TbxStateTest::TearDown();
+        rt::GetRenderSettings().Reset();
+        rt::ResetBuiltinShaderParams();
+    }
+};
+
+// RenderSettings.SetFog goes through the fog setter: the rows follow at once; a value that is
+// no boolean changes nothing and runs nothing.
+TEST_F(RenderSettingsScripts, SetFogRunsTheUpdate) {
+    rt::RenderSettings& s = rt::GetRenderSettings();
+    s.m_FogMode = 1;
+    s.m_FogInfo = rt::Vector4f(10, 20, -1, 0.5f);
+    ASSERT_EQ(run("RenderSettings.SetFog(true)\nassert(RenderSettings.GetFog() == true)"), "");
+    expectNear(rt::Vector4f(10, 0.02f, -0.001f, 0.5f), rt::GetBuiltinShaderParamValues().GetVector(rt::kShaderVecFogInfo),
+               "FogInfo");
+    const int runs = s.GetApplyCount();
+    ASSERT_EQ(run("RenderSettings.SetFog('no')"), "");
+    EXPECT_EQ(s.GetApplyCount(), runs);
+    EXPECT_TRUE(s.m_Fog);
+    ASSERT_EQ(run("RenderSettings.SetFog(false)"), "");
+    EXPECT_EQ(rt::GetBuiltinShaderParamValues().GetVector(rt::kShaderVecFogInfo), rt::Vector4f(40000, 40000, 1, 1));
 }
 
 }  // namespace

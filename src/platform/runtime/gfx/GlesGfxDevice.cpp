@@ -177,6 +177,7 @@ struct GlesGfxDevice::Impl {
     GLuint white = 0;
     int width = 0, height = 0;
     bool es3 = false;
+    GLint programBinaryFormats = 0;  // the driver's (ES 3); none: no program-binary cache
     std::string renderer;
     std::string extensions;
 
@@ -332,9 +333,9 @@ struct GlesGfxDevice::Impl {
         Program& p = programs[key];
         p.shader = &shader;
         const ShaderPass* sp = shader.GetPass(pass);
-        // The program-binary cache (ES 3 only): a kept binary that links is used as it is;
-        // a program built from source is kept afterwards.
-        const bool cached = es3 && sp && ShouldUseProgramBinaryCache(sp->vertexSource);
+        // The program-binary cache (where the driver has a binary format): a kept binary that
+        // links is used as it is; a program built from source is kept afterwards.
+        const bool cached = programBinaryFormats > 0 && sp && ShouldUseProgramBinaryCache(sp->vertexSource);
         const uint64_t digest = cached ? ProgramBinaryCache::Digest(sp->vertexSource, sp->fragmentSource) : 0;
         if (cached) {
             p.program = LoadProgramBinary(digest);
@@ -591,6 +592,7 @@ std::unique_ptr<GlesGfxDevice> GlesGfxDevice::Create(int width, int height, std:
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     g.renderer = rendererName ? rendererName : "";
     g.extensions = ext ? ext : "";
+    if (g.es3) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &g.programBinaryFormats);
     if (!g.es3 && !HasExtension(g.extensions, "GL_OES_packed_depth_stencil")) {
         err = "no packed depth-stencil buffers";
         return nullptr;
@@ -664,6 +666,7 @@ int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
 bool GlesGfxDevice::IsES3() const { return m_Impl->es3; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
 int GlesGfxDevice::GetSourceBuildCount() const { return m_Impl->sourceBuilds; }
+bool GlesGfxDevice::SupportsProgramBinaries() const { return m_Impl->programBinaryFormats > 0; }
 
 void GlesGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef) {
     if (!state) state = DefaultBlendState();
