@@ -19,6 +19,7 @@
 #include "platform/runtime/shaders/BuiltinShaderParams.h"
 #include "runtime_ext/RuntimeExtensions.h"
 #include "runtime_ext/settings/RenderSettingsUpdate.h"
+#include "runtime_ext/settings/SkyDomeConstants.h"
 #include "support/TbxStateFixture.h"
 
 namespace {
@@ -310,6 +311,37 @@ TEST_F(RenderSettingsUpdate, TheDeviceAmbientIsHalfTheSquaredAmbient) {
     EXPECT_FLOAT_EQ(a.g, 0.32f);
     EXPECT_FLOAT_EQ(a.b, 0.5f);
     EXPECT_FLOAT_EQ(a.a, 0.3f);
+}
+
+// The steps after a load, in order: "_LightTextureB0" bound, the update, "_HaloFalloff"
+// bound, the sky-dome constants.
+std::vector<std::string> s_steps;
+std::string boundNow() {
+    const auto& g = rt::GetGlobalShaderProperties();
+    return std::string(g.FindTexture(rt::PropertyToID("_LightTextureB0")) ? "attenuation" : "-") + "/" +
+           (g.FindTexture(rt::PropertyToID("_HaloFalloff")) ? "halo" : "-");
+}
+void updateStep(rt::RenderSettings& s) {
+    s_steps.push_back("update " + boundNow());
+    ApplyRenderSettingsUpdate(s);
+}
+void skyDomeStep(rt::RenderSettings& s) {
+    s_steps.push_back("sky dome " + boundNow());
+    ApplySkyDome(s);
+}
+
+TEST_F(RenderSettingsUpdate, TheStepsAfterALoad) {
+    rt::ResetGlobalShaderProperties();
+    rt::SetRenderSettingsApplyHook(updateStep);
+    rt::SetRenderSettingsSkyDomeHook(skyDomeStep);
+    s_steps.clear();
+    rt::RenderSettings s;
+    s.AwakeFromLoad();
+    rt::SetRenderSettingsApplyHook(ApplyRenderSettingsUpdate);
+    rt::SetRenderSettingsSkyDomeHook(ApplySkyDome);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"update attenuation/-", "sky dome attenuation/halo"}));
+    EXPECT_EQ(s.GetApplyCount(), 1);
+    EXPECT_EQ(rt::GetBuiltinShaderParamValues().GetVector(rt::kShaderVecFogInfo), rt::Vector4f(40000, 40000, 1, 1));
 }
 
 class RenderSettingsScripts : public zvtest::TbxStateTest {
