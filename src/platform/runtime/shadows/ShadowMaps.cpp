@@ -66,7 +66,8 @@ int nextPowerOfTwo(int v) {
     return p;
 }
 
-// (row vectors of) a view looking along `forward` from `eye`, in the GL convention (down -z).
+// The view from `eye` looking along `forward` (right and up its other axes), in the GL
+// convention of looking down -z.
 Matrix4x4f lookAlong(const Vector3f& eye, const Vector3f& right, const Vector3f& up, const Vector3f& forward) {
     Matrix4x4f m;
     const Vector3f rows[3] = {right, up, -forward};
