@@ -191,6 +191,19 @@ struct GlesGfxDevice::Impl {
     int sourceBuilds = 0;  // programs compiled and linked from their texts
     MaterialPropertyBlock materialValues;
     const MaterialPropertyBlock* pendingBlock = nullptr;
+    GLsync lastFrame = nullptr;  // the fence that ended the frame before the current one
+
+    // Waits for a fence in slices, so a context that never gets there is reported, not hung on.
+    void Await(GLsync fence) {
+        const GLuint64 kSlice = 1000000000ull;  // 1 s
+        const int kSlices = 10;
+        for (int i = 0; i < kSlices; ++i) {
+            const GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSlice);
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) return;
+            if (r != GL_TIMEOUT_EXPIRED) break;
+        }
+        LogMessage(kLogError, "GLES: a frame was not drawn within %d s; going on without it", kSlices);
+    }
 
     bool MakeCurrent() const { return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE; }
 
@@ -651,6 +664,7 @@ GlesGfxDevice::~GlesGfxDevice() {
         }
         for (auto& p : g.programs)
             if (p.second.program) glDeleteProgram(p.second.program);
+        if (g.lastFrame) glDeleteSync(g.lastFrame);
         glDeleteTextures(1, &g.white);
         glDeleteRenderbuffers(1, &g.colorRB);
         glDeleteRenderbuffers(1, &g.depthRB);
@@ -663,7 +677,6 @@ GlesGfxDevice::~GlesGfxDevice() {
 
 int GlesGfxDevice::GetTargetWidth() const { return m_Impl->width; }
 int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
-bool GlesGfxDevice::IsES3() const { return m_Impl->es3; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
 int GlesGfxDevice::GetSourceBuildCount() const { return m_Impl->sourceBuilds; }
 bool GlesGfxDevice::SupportsProgramBinaries() const { return m_Impl->programBinaryFormats > 0; }
@@ -951,6 +964,25 @@ bool GlesGfxDevice::ReadPixels(int x, int y, int width, int height, void* rgba) 
     if (!rgba || width < 1 || height < 1) return false;
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
+}
+
+void GlesGfxDevice::EndFrame() {
+    Impl& g = *m_Impl;
+    if (!g.es3) {
+        glFinish();
+        return;
+    }
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {
+        glFinish();
+    } else {
+        glFlush();  // the frame's work starts while the next frame is issued
+    }
+    if (g.lastFrame) {
+        g.Await(g.lastFrame);
+        glDeleteSync(g.lastFrame);
+    }
+    g.lastFrame = fence;
 }
 
 void GlesGfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {
