@@ -7,6 +7,7 @@
 #include "runtime_ext/components/SystemClasses.h"
 #include "runtime_ext/physics/PhysicsBindings.h"
 #include "runtime_ext/physics/PhysicsModule.h"
+#include "runtime_ext/render/RenderFeatures.h"
 #include "script/state/LuaRegistrationSteps.h"
 
 namespace {
@@ -29,4 +30,5 @@ void installRuntimeExtensions() {
     addLuaRegistration(kLuaStepTbx, "runtime_ext components", lua_register_runtime_ext_members);
     addLuaRegistration(kLuaStepTbx, "runtime_ext physics", lua_register_runtime_ext_physics_members);
     tbx_setHierarchySpeedHandler(ActionBehaviour::kClassID, actionSpeed);
+    installRenderFeatures();
 }

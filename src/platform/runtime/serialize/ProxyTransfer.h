@@ -37,11 +37,20 @@ public:
         node.children.push_back(Leaf("int", "m_FileID", 4, 1));
         node.children.push_back(Leaf("int", "m_PathID", 4, 1));
     }
+    // An array: a node "vector" of the field's name holding "Array" ("Array"), which holds
+    // "size" ("int", 4 bytes) and one element "data"; both have no fixed size.
     template <class T>
     void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
         (void)data;
-        static_assert(SerializeTraits<T>::kIsBasic, "vectors hold basic values");
-        AddArray("vector", name, metaFlags, SerializeTraits<T>::TypeString(), SerializeTraits<T>::kByteSize);
+        AddNode("vector", name, -1, metaFlags);
+        m_Stack.push_back(&m_Stack.back()->children.back());
+        AddNode("Array", "Array", -1, 0);
+        m_Stack.push_back(&m_Stack.back()->children.back());
+        AddNode("int", "size", 4, 0);
+        T element{};
+        Transfer(element, "data");
+        m_Stack.pop_back();
+        m_Stack.pop_back();
     }
     void Transfer(std::string& data, const char* name, int metaFlags = 0) {
         (void)data;

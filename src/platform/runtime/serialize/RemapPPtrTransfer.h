@@ -32,10 +32,14 @@ public:
         (void)metaFlags;
         data.SetInstanceID(m_Remap(data.GetInstanceID()));
     }
-    // Vectors of basic values and strings hold no references.
-    template <class T>
-    void Transfer(std::vector<T>&, const char*, int = 0) {}
+    // Strings hold no references; a vector's elements may.
     void Transfer(std::string&, const char*, int = 0) {}
+    template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        for (T& item : data) Transfer(item, "data");
+    }
     template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {
         (void)typeName;

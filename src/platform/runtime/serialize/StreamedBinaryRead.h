@@ -43,16 +43,22 @@ public:
         int instanceID = 0;
         if (ReadPPtr(&instanceID)) data.SetInstanceID(instanceID);
     }
+    // The count is checked against the bytes left before anything is allocated; an array
+    // that fails keeps its old elements.
     template <class T>
     void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
         (void)name;
         (void)metaFlags;
-        static_assert(SerializeTraits<T>::kIsBasic, "vectors hold basic values");
-        size_t count = 0;
-        if (!ReadCount(sizeof(T), &count)) return;
-        std::vector<T> elements(count);
-        for (T& element : elements) ReadBasic(element);
-        if (!m_Failed) data.swap(elements);
+        int32_t count = 0;
+        ReadBasic(count);
+        if (m_Failed) return;
+        if (count < 0 || static_cast<size_t>(count) > (m_Size - m_Position) / SerializeMinByteSize<T>::value) {
+            m_Failed = true;
+            return;
+        }
+        std::vector<T> items(static_cast<size_t>(count));
+        for (T& item : items) Transfer(item, "data");
+        if (!m_Failed) data.swap(items);
     }
     void Transfer(std::string& data, const char* name, int metaFlags = 0) {
         (void)name;

@@ -2,8 +2,8 @@
 // The binary write transfer: the fields in the order the class transfers them, basic values
 // little endian and packed, Align() padding with zero bytes to a multiple of four from the
 // start of the object's bytes. References are written as (file id, path id) through a mapper,
-// or as (instance id, 0) without one. A vector of basic values and a string are their count
-// (int) and then their elements; a class that pads after one calls Align() itself.
+// or as (instance id, 0) without one. A vector and a string are their count (int) and then
+// their elements; a class that pads after one calls Align() itself.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,9 +44,8 @@ public:
     void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
         (void)name;
         (void)metaFlags;
-        static_assert(SerializeTraits<T>::kIsBasic, "vectors hold basic values");
         WriteBasic(static_cast<int32_t>(data.size()));
-        for (const T& element : data) WriteBasic(element);
+        for (T& item : data) Transfer(item, "data");
     }
     void Transfer(std::string& data, const char* name, int metaFlags = 0) {
         (void)name;
