@@ -61,10 +61,10 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
         usePlainSprite(sprite);
         m_capInsets = capInsets;
         pictureShown(frame->getOriginalSize());
-        return true;
+    } else {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(frame->getTexture(), kPieceCount);
+        if (!initWithBatchNode(batch, frame->getRect(), frame->isRotated(), capInsets, frame->getOffset())) return false;
     }
-    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(frame->getTexture(), kPieceCount);
-    if (!initWithBatchNode(batch, frame->getRect(), frame->isRotated(), capInsets, frame->getOffset())) return false;
     if (m_spriteEffect != 0) setEffect(m_spriteEffect);
     return true;
 }
