@@ -88,9 +88,15 @@ e2d::Rect Scale9SpriteUI::capInsetsOf(const e2d::SpriteFramePod& frame) {
     return e2d::Rect::ZERO;
 }
 
+void Scale9SpriteUI::setCapInsets(const e2d::Rect& capInsets) {
+    m_givenCapInsets = capInsets;
+    e2d::Scale9Sprite::setCapInsets(capInsets);
+}
+
 void Scale9SpriteUI::OnTextureFinish(e2d::SpriteFramePod* frame) {
     if (!frame) return;
-    initWithSpriteFrame(frame, capInsetsOf(*frame));
+    // Not through setCapInsets: a frame's insets are not the ones the sprite was given.
+    initWithSpriteFrame(frame, frame->kind == 0 ? m_givenCapInsets : capInsetsOf(*frame));
     m_positionsDirty = true;
     onUISourceLoaded();
 }

@@ -15,7 +15,9 @@
 //   3                 R4
 //   4                 (left, top) size (W - right - left, H - bottom - top)
 // A frame whose list lacks the rectangle a mode needs (or of another mode) gives the zero
-// rectangle, logged.
+// rectangle, logged. A frame of mode 0 (no insets of its own) keeps the cap insets the sprite
+// was given with setCapInsets, whether they came before or after the picture: a layout that
+// names an image and its insets gets both, however soon the image arrives.
 //
 // Main thread only.
 #include "platform/engine2d/extension/Scale9Sprite.h"
@@ -41,6 +43,8 @@ public:
 
     // The cap insets of a frame (the table above).
     static e2d::Rect capInsetsOf(const e2d::SpriteFramePod& frame);
+    // Also kept for the pictures to come that bring none.
+    void setCapInsets(const e2d::Rect& capInsets) override;
 
     // The picture has arrived: shown with its cap insets, then the waiting callbacks run.
     // Null (no picture) changes nothing.
@@ -52,4 +56,7 @@ public:
 protected:
     Scale9SpriteUI();
     ~Scale9SpriteUI() override;
+
+private:
+    e2d::Rect m_givenCapInsets;
 };

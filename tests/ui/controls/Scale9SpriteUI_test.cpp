@@ -160,10 +160,15 @@ TEST_F(Scale9SpriteUITest, CapInsetsOfEveryNineSliceMode) {
     Scale9SpriteUI* box = hold(Scale9SpriteUI::createWithResZSpriteLoader("second.zsprite", "box"));
     Scale9SpriteUI* plain = hold(Scale9SpriteUI::createWithResZSpriteLoader("second.zsprite", "plain"));
     Scale9SpriteUI* odd = hold(Scale9SpriteUI::createWithResZSpriteLoader("second.zsprite", "odd"));
+    // Insets given before the picture: a frame with insets of its own replaces them, a frame
+    // without keeps them.
+    box->setCapInsets(Rect(1, 1, 1, 1));
+    plain->setCapInsets(Rect(2, 2, 4, 4));
     for (Scale9SpriteUI* s : {bar, box, plain, odd}) ASSERT_TRUE(loaded(s));
     EXPECT_EQ(Rect(24, 5, 0, 30), bar->getCapInsets());
     EXPECT_EQ(Rect(10, 8, 38, 26), box->getCapInsets());
-    EXPECT_EQ(Rect::ZERO, plain->getCapInsets());
+    EXPECT_EQ(Rect(2, 2, 4, 4), plain->getCapInsets());
+    EXPECT_EQ(Rect(2, 2, 4, 4), plain->getPiece(e2d::Scale9Sprite::Centre)->getTextureRect());
     // The inset of -1 reads 65535: a rectangle far outside, cut to the picture.
     EXPECT_EQ(Rect(2, 2, 20 - 65535 - 2, 16), odd->getCapInsets());
     ASSERT_NE(nullptr, odd->getPiece(e2d::Scale9Sprite::Centre));

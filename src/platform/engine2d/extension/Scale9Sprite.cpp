@@ -154,7 +154,7 @@ bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batch, const Rect& rect, b
     m_capInsets = capInsets;
     if (m_globalZOrder != 0) m_scale9Image->setGlobalZOrder(static_cast<float>(m_globalZOrder));
     addChild(m_scale9Image, -1);
-    setCapInsets(capInsets);
+    Scale9Sprite::setCapInsets(capInsets);  // the picture's, not a subclass's own setting
     pictureShown(rect.size);
     return true;
 }
