@@ -103,8 +103,8 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* label, Scale9Sprite* 
     setPreferredSize(Size::ZERO);
     setAdjustBackgroundImage(false);
     m_zoomOnTouchDown = true;
-    m_audioOnTouchDown = true;
-    m_scaleRatio = 1.1f;
+    m_audioOnTouchDown = true;  // the system's
+    m_scaleRatio = 1.1f;        // the system's
 
     ignoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -124,6 +124,7 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* label, Scale9Sprite* 
 
     setLabelAnchorPoint(Vec2(0.5f, 0.5f));
     needsLayout();
+    // The system's change: a late background lays the button out again.
     if (background->waitsForPicture()) background->whenPictureLoaded(linkPictureLoad(background));
     return true;
 }
@@ -282,9 +283,11 @@ void ControlButton::setContentSize(const Size& size) {
     if (m_parentInited) setPreferredSize(size);
 }
 
+// The system's change.
 void ControlButton::setContentSizeBase(const Size& size) { LayerColor::setContentSize(size); }
 
 void ControlButton::setPreferredSize(const Size& size) {
+    // The system's change: backgrounds take the size only with slicing on.
     if (size != Size::ZERO) {
         m_doesAdjustBackgroundImage = false;
         if (m_scale9Enabled)
@@ -305,6 +308,7 @@ void ControlButton::setMargins(int marginH, int marginV) {
     needsLayout();
 }
 
+// ---- the system's change: effects on every per-state node ----
 void ControlButton::setEffect(int effect) {
     if (effect == m_spriteEffect) return;
     m_spriteEffect = effect;
@@ -317,6 +321,8 @@ void ControlButton::setLabelEffect(int effect) {
     for (auto& entry : m_titleLabelDispatchTable)
         if (Label* label = dynamic_cast<Label*>(entry.second)) label->setEffect(effect);
 }
+
+// ---- end of the system's change ----
 
 void ControlButton::setLabelAnchorPoint(const Vec2& anchor) {
     m_labelAnchorPoint = anchor;
@@ -366,6 +372,7 @@ void ControlButton::setHighlighted(bool highlighted) {
     stopActionByTag(kZoomActionTag);
     needsLayout();
     if (m_zoomOnTouchDown) {
+        // The system's change: the pressed scale is the scale ratio.
         const float scale = (isHighlighted() && isEnabled() && !isSelected()) ? m_scaleRatio : 1.0f;
         Action* zoom = ScaleTo::create(kZoomActionDuration, scale);
         if (zoom) {

@@ -235,7 +235,7 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 // ---- size, colour, opacity -----------------------------------------------------------------------
 
 void Scale9Sprite::setPreferredSize(const Size& size) {
-    if (!m_scale9Enabled) return;
+    if (!m_scale9Enabled) return;  // the system's change: nothing in plain mode
     setContentSize(size);
     m_preferredSize = size;
 }
@@ -244,10 +244,11 @@ Size Scale9Sprite::getPreferredSize() const { return m_preferredSize == Size::ZE
 
 void Scale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(size);
-    m_positionsDirty = true;
+    m_positionsDirty = true;  // the system's change: re-placed at the visit
 }
 
-// The pieces follow through updateDisplayedOpacity and updateDisplayedColor below.
+// The pieces follow through updateDisplayedOpacity and updateDisplayedColor below. The
+// system's change: nothing in plain mode.
 void Scale9Sprite::setOpacity(uint8_t opacity) {
     if (!m_scale9Image) return;
     Node::setOpacity(opacity);
@@ -279,6 +280,7 @@ void Scale9Sprite::setOpacityModifyRGB(bool modify) {
 
 void Scale9Sprite::setGlobalZOrder(float globalZOrder) {
     if (m_scale9Image) m_scale9Image->setGlobalZOrder(globalZOrder);
+    // The system's change: the plain picture draws at the node's global z like the batch.
     if (m_plainSprite) m_plainSprite->setGlobalZOrder(globalZOrder);
     Node::setGlobalZOrder(globalZOrder);
 }
