@@ -1,5 +1,6 @@
 #include "effects/entity/UiMeshManager.h"
 
+#include "effects/entity/UiEnt3D.h"
 #include "effects/entity/mesh/UiMesh.h"
 #include "platform/engine2d/base/DebugLog.h"
 
@@ -25,6 +26,11 @@ ResObj* UiMeshManager::Create(const char* name, unsigned hash) {
     mesh->SetHandle(hash);
     AddResource(mesh);
     return mesh;
+}
+
+void UiMeshManager::update(float dt) {
+    UiEnt3D::ReleaseDrawnEntities();
+    ResObjManager::update(dt);
 }
 
 UiMeshManager* sharedUiMeshManger() {

@@ -16,6 +16,9 @@ public:
 
     // A new mesh of that name with `hash` as its handle, registered here.
     ResObj* Create(const char* name, unsigned hash) override;
+    // Runs at the start of each frame, after the frame before was drawn: the entities
+    // destroyed while the renderer still held their draws go first (UiEnt3D::Destroy).
+    void update(float dt) override;
 };
 
 // The shared mesh manager, made on first use.

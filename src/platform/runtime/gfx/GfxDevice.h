@@ -134,6 +134,11 @@ public:
     // a device that has no pixels.
     virtual bool ReadPixels(int x, int y, int width, int height, void* rgba) = 0;
 
+    // The frame's drawing is all issued (where a real device presents it). A device that
+    // queues its work waits here as a buffer swap would, so the game runs at the rate frames
+    // are drawn and the queued frames do not pile up; the others do nothing.
+    virtual void EndFrame() {}
+
     // Render targets. Draws, clears, viewports and read-backs go to the device's own target
     // until a render texture's target is made current: `colour` is the texture number its
     // colour (RGBA8) is sampled under afterwards; `depthBits` 0 gives it no depth buffer, 16

@@ -185,6 +185,19 @@ struct GlesGfxDevice::Impl {
     Program* current = nullptr;
     MaterialPropertyBlock materialValues;
     const MaterialPropertyBlock* pendingBlock = nullptr;
+    GLsync lastFrame = nullptr;  // the fence that ended the frame before the current one
+
+    // Waits for a fence in slices, so a context that never gets there is reported, not hung on.
+    void Await(GLsync fence) {
+        const GLuint64 kSlice = 1000000000ull;  // 1 s
+        const int kSlices = 10;
+        for (int i = 0; i < kSlices; ++i) {
+            const GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSlice);
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) return;
+            if (r != GL_TIMEOUT_EXPIRED) break;
+        }
+        LogMessage(kLogError, "GLES: a frame was not drawn within %d s; going on without it", kSlices);
+    }
 
     bool MakeCurrent() const { return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE; }
 
@@ -570,6 +583,7 @@ GlesGfxDevice::~GlesGfxDevice() {
         }
         for (auto& p : g.programs)
             if (p.second.program) glDeleteProgram(p.second.program);
+        if (g.lastFrame) glDeleteSync(g.lastFrame);
         glDeleteTextures(1, &g.white);
         glDeleteRenderbuffers(1, &g.colorRB);
         glDeleteRenderbuffers(1, &g.depthRB);
@@ -582,7 +596,6 @@ GlesGfxDevice::~GlesGfxDevice() {
 
 int GlesGfxDevice::GetTargetWidth() const { return m_Impl->width; }
 int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
-bool GlesGfxDevice::IsES3() const { return m_Impl->es3; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
 
 void GlesGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef) {
@@ -868,6 +881,25 @@ bool GlesGfxDevice::ReadPixels(int x, int y, int width, int height, void* rgba) 
     if (!rgba || width < 1 || height < 1) return false;
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
+}
+
+void GlesGfxDevice::EndFrame() {
+    Impl& g = *m_Impl;
+    if (!g.es3) {
+        glFinish();
+        return;
+    }
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {
+        glFinish();
+    } else {
+        glFlush();  // the frame's work starts while the next frame is issued
+    }
+    if (g.lastFrame) {
+        g.Await(g.lastFrame);
+        glDeleteSync(g.lastFrame);
+    }
+    g.lastFrame = fence;
 }
 
 void GlesGfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {

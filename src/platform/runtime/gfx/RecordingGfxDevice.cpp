@@ -246,6 +246,10 @@ void RecordingGfxDevice::DisableScissor() {
     if (m_Inner) m_Inner->DisableScissor();
 }
 
+void RecordingGfxDevice::EndFrame() {
+    if (m_Inner) m_Inner->EndFrame();
+}
+
 void RecordingGfxDevice::SetOverlayDrawing(bool on) {
     Add(GfxCallKind::SetOverlayDrawing).ints[0] = on ? 1 : 0;
     m_State.overlayDrawing = on;

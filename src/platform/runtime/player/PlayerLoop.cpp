@@ -5,6 +5,7 @@
 #include "platform/runtime/app/PreloadManager.h"
 #include "platform/runtime/behaviour/BehaviourManager.h"
 #include "platform/runtime/behaviour/DelayedCallManager.h"
+#include "platform/runtime/gfx/GfxDevice.h"
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -48,6 +49,7 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: render");
     RenderCameras();
     TakePendingScreenshots();
+    GetGfxDevice().EndFrame();
     ProcessDelayedDestruction();
     delayed.Update(kRunEndOfFrame);
     GetInputManager().NextFrame();

@@ -5,10 +5,11 @@
 // the frame hook (the host's per-frame message to the UI layer goes there), the delayed calls
 // of mode 1, BehaviourManager (Update), the delayed calls of mode 2, the navigation agents'
 // walk and the animation pass, LateBehaviourManager (LateUpdate), the cameras render (with
-// their image filters), the frame's screenshots are taken, the objects whose delayed
-// destruction is due go, the delayed calls of mode 4 run, and the touches and keys age for the
-// next frame. The phases up to the render add their lines to the player trace. Tests and the
-// desktop player step the game with it. Main thread only.
+// their image filters), the frame's screenshots are taken, the graphics device ends the frame
+// (where a device presents it: the OpenGL ES device waits there for the frame before), the
+// objects whose delayed destruction is due go, the delayed calls of mode 4 run, and the
+// touches and keys age for the next frame. The phases up to the render add their lines to the
+// player trace. Tests and the desktop player step the game with it. Main thread only.
 
 namespace rt {
 

@@ -89,7 +89,6 @@ public:
     // Width over height: the one set, else the pixel viewport's (1 for an empty one).
     float GetAspect() const;
     void SetAspect(float aspect);
-    void ResetAspect() { m_ImplicitAspect = true; }
 
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
