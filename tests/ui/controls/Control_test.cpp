@@ -184,6 +184,16 @@ TEST_F(ControlTest, HandleRecordsCallTheirFunctionWithTheEventAlone) {
     move(111, 80);
     up(111, 80);
     EXPECT_EQ("1:4096,1:32,", global("calls"));
+
+    // A handler that raises is logged; the others still hear the event.
+    const int bad = handle("function(e) error('handler broke') end");
+    c->addTargetWithActionForControlEvent(bad, Control::EventTouchUpInside);
+    c->addTargetWithActionForControlEvent(h, Control::EventTouchUpInside);
+    ASSERT_EQ("", run("calls = ''"));
+    down(110, 80);
+    up(110, 80);
+    EXPECT_EQ("1:32,1:32,", global("calls"));
+    EXPECT_TRUE(android::logContains("handler broke"));
 }
 
 TEST_F(ControlTest, HandleRemovalsWalkEveryBitUpTo4096) {
