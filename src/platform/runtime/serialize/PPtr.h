@@ -31,6 +31,7 @@ ZV_PPTR_TYPE_NAME(Material);
 ZV_PPTR_TYPE_NAME(Shader);
 ZV_PPTR_TYPE_NAME(Texture);
 ZV_PPTR_TYPE_NAME(Mesh);
+ZV_PPTR_TYPE_NAME(TerrainData);
 
 Object* PPtrResolve(int instanceID);
 

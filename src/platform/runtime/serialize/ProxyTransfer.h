@@ -3,7 +3,12 @@
 // (its type name, name, size and meta flags), a compound's fields become its children, and
 // Align() marks the last node as followed by padding. A reference is a node of its reference
 // type ("PPtr<Material>") with the children "m_FileID" and "m_PathID" ("int", 4 bytes, meta
-// flags 1). Nothing of the object is changed.
+// flags 1). A vector of basic values is a node of type "vector" with one child "Array"
+// ("Array", meta flags 0) whose children are "int" "size" (4 bytes) and the element ("data");
+// a string is the same under type "string" with "char" elements. Both have no fixed size
+// (-1). A field carries the old names its holder declared for it (NameConversion.h).
+// Nothing of the object is changed.
+#include <string>
 #include <vector>
 
 #include "platform/runtime/serialize/PPtr.h"
@@ -33,6 +38,16 @@ public:
         node.children.push_back(Leaf("int", "m_PathID", 4, 1));
     }
     template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)data;
+        static_assert(SerializeTraits<T>::kIsBasic, "vectors hold basic values");
+        AddArray("vector", name, metaFlags, SerializeTraits<T>::TypeString(), SerializeTraits<T>::kByteSize);
+    }
+    void Transfer(std::string& data, const char* name, int metaFlags = 0) {
+        (void)data;
+        AddArray("string", name, metaFlags, "char", 1);
+    }
+    template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {
         typedef SerializeTraits<T> Traits;
         if constexpr (Traits::kIsBasic) {
@@ -54,6 +69,7 @@ public:
 private:
     static TypeTreeNode Leaf(const char* type, const char* name, int size, int meta);
     TypeTreeNode& AddNode(const char* type, const char* name, int size, int meta);
+    void AddArray(const char* type, const char* name, int meta, const char* elementType, int elementSize);
 
     std::vector<TypeTreeNode*> m_Stack;
 };

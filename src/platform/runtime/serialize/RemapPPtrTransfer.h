@@ -3,6 +3,8 @@
 // replaces its instance id by what the remap function gives for it (a clone points its
 // references at the copies, a loader at the loaded objects). Other fields are untouched.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/serialize/PPtr.h"
 #include "platform/runtime/serialize/SerializeTraits.h"
@@ -30,6 +32,10 @@ public:
         (void)metaFlags;
         data.SetInstanceID(m_Remap(data.GetInstanceID()));
     }
+    // Vectors of basic values and strings hold no references.
+    template <class T>
+    void Transfer(std::vector<T>&, const char*, int = 0) {}
+    void Transfer(std::string&, const char*, int = 0) {}
     template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {
         (void)typeName;

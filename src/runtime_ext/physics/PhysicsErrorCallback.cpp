@@ -1,10 +1,10 @@
-#include "platform/runtime/physics/PhysicsErrorCallback.h"
+#include "runtime_ext/physics/PhysicsErrorCallback.h"
 
 #include "platform/runtime/core/LogFrontEnd.h"
 
 void PxDefaultErrorCallback::reportError(PxErrorCode, const char* message, const char* file, int) {
-    rt::LogMessage(rt::kLogPhysics, "%s", message ? message : "");
-    rt::LogMessage(rt::kLogPhysics, "%s", file ? file : "");
+    rt::LogMessage(kLogPhysics, "%s", message ? message : "");
+    rt::LogMessage(kLogPhysics, "%s", file ? file : "");
 }
 
 PxErrorCallback& getSampleErrorCallback() {

@@ -16,18 +16,25 @@
 #include "platform/physics/PxPhysics.h"
 #include "platform/runtime/core/ClassRegistry.h"
 #include "platform/runtime/core/LogFrontEnd.h"
-#include "platform/runtime/physics/CapsuleCollider.h"
-#include "platform/runtime/physics/PhysicsErrorCallback.h"
-#include "platform/runtime/physics/PhysicsManager.h"
 #include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/scene/GameObject.h"
 #include "platform/runtime/scene/MeshFilter.h"
+#include "platform/runtime/scene/ObjectUtility.h"
 #include "platform/runtime/scene/Renderer.h"
+#include "runtime_ext/RuntimeExtensions.h"
+#include "runtime_ext/physics/CapsuleCollider.h"
+#include "runtime_ext/physics/PhysicsErrorCallback.h"
+#include "runtime_ext/physics/PhysicsManager.h"
 #include "support/RayCapsuleOracle.h"
 
 namespace {
 
 using raycapsule::V;
+
+const bool s_installed = [] {
+    installRuntimeExtensions();
+    return true;
+}();
 
 V v(const rt::Vector3f& a) { return {a.x, a.y, a.z}; }
 
@@ -42,6 +49,7 @@ void keepLog(int kind, const char* format, va_list args) {
 class ColliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(s_installed);
         s_log.clear();
         rt::SetConsolePrinter(keepLog);
         rt::FindClassInfo(0);  // the class list, and with it the physics module's set-up
@@ -52,11 +60,11 @@ protected:
     }
 
     // A capsule collider on a new object placed at position, rotated by Euler degrees, scaled.
-    rt::CapsuleCollider* capsule(const rt::Vector3f& position, const rt::Vector3f& degrees = {},
+    CapsuleCollider* capsule(const rt::Vector3f& position, const rt::Vector3f& degrees = {},
                                  const rt::Vector3f& scale = {1, 1, 1}) {
         rt::GameObject* go = rt::GameObject::Create("capsule");
         go->GetTransform().SetLocalTRS(position, rt::EulerToQuaternion(degrees), scale);
-        auto* c = dynamic_cast<rt::CapsuleCollider*>(go->AddComponent("CapsuleCollider"));
+        auto* c = dynamic_cast<CapsuleCollider*>(go->AddComponent("CapsuleCollider"));
         EXPECT_NE(c, nullptr);
         return c;
     }
@@ -65,14 +73,14 @@ protected:
                      int mask = -1) {
         rt::RaycastHit h;
         const rt::Ray ray(origin, rt::NormalizeSafe(direction));
-        const bool ok = rt::GetPhysicsManager().Raycast(ray, distance, h, mask);
+        const bool ok = GetPhysicsManager().Raycast(ray, distance, h, mask);
         if (hit) *hit = h;
         return ok;
     }
 
     // The world segment and radius the collider stands for, from its settings and the
     // transform as the collider's description gives them.
-    static void worldCapsule(const rt::CapsuleCollider& c, V* a, V* b, double* r) {
+    static void worldCapsule(const CapsuleCollider& c, V* a, V* b, double* r) {
         const rt::Transform& t = *c.GetTransform();
         const rt::Vector3f s = t.GetWorldScaleLossy();
         const double h = std::max(std::fabs(double(c.GetHeight()) * s.y), 1e-5);
@@ -120,10 +128,10 @@ TEST_F(ColliderTest, WorldSizeFollowsTheScale) {
         {{1, 1, 1}, 0.0f, 0.0f, 0.00001f, 0.00001f},
     };
     for (const Case& c : cases) {
-        rt::CapsuleCollider* cc = capsule({0, 0, 0}, {}, c.scale);
+        CapsuleCollider* cc = capsule({0, 0, 0}, {}, c.scale);
         cc->SetRadius(c.radius);
         cc->SetHeight(c.height);
-        rt::GetPhysicsManager().SyncColliders();
+        GetPhysicsManager().SyncColliders();
         ASSERT_NE(cc->GetShape(), nullptr);
         PxCapsuleGeometry g;
         ASSERT_TRUE(cc->GetShape()->getCapsuleGeometry(g));
@@ -134,7 +142,7 @@ TEST_F(ColliderTest, WorldSizeFollowsTheScale) {
 }
 
 TEST_F(ColliderTest, ANewColliderHasTheResetValues) {
-    rt::CapsuleCollider* c = capsule({0, 0, 0});
+    CapsuleCollider* c = capsule({0, 0, 0});
     EXPECT_FLOAT_EQ(c->GetRadius(), 0.5f);
     EXPECT_FLOAT_EQ(c->GetHeight(), 1.0f);
     EXPECT_EQ(c->GetDirection(), 1);
@@ -152,7 +160,7 @@ TEST_F(ColliderTest, AddedByAScriptItFitsTheRenderersBounds) {
     rt::GameObject* drawn = rt::GameObject::Create("drawn");
     drawn->AddComponent<rt::MeshFilter>()->SetSharedMesh(&mesh);
     drawn->AddComponent<rt::MeshRenderer>();
-    auto* fitted = dynamic_cast<rt::CapsuleCollider*>(drawn->AddComponent("CapsuleCollider"));
+    auto* fitted = dynamic_cast<CapsuleCollider*>(drawn->AddComponent("CapsuleCollider"));
     ASSERT_NE(fitted, nullptr);
     EXPECT_FLOAT_EQ(fitted->GetRadius(), 0.7f);
     EXPECT_FLOAT_EQ(fitted->GetHeight(), 4.0f);
@@ -164,11 +172,11 @@ TEST_F(ColliderTest, AddedByAScriptItFitsTheRenderersBounds) {
     // A mesh without a renderer, or a collider the runtime adds itself: the reset values.
     rt::GameObject* bare = rt::GameObject::Create("bare");
     bare->AddComponent<rt::MeshFilter>()->SetSharedMesh(&mesh);
-    auto* plain = dynamic_cast<rt::CapsuleCollider*>(bare->AddComponent("CapsuleCollider"));
+    auto* plain = dynamic_cast<CapsuleCollider*>(bare->AddComponent("CapsuleCollider"));
     ASSERT_NE(plain, nullptr);
     EXPECT_FLOAT_EQ(plain->GetRadius(), 0.5f);
     EXPECT_FLOAT_EQ(plain->GetHeight(), 1.0f);
-    EXPECT_FLOAT_EQ(drawn->AddComponent<rt::CapsuleCollider>()->GetRadius(), 0.5f);
+    EXPECT_FLOAT_EQ(drawn->AddComponent<CapsuleCollider>()->GetRadius(), 0.5f);
     rt::GameObject::Destroy(drawn);  // before the mesh goes
 }
 
@@ -180,7 +188,7 @@ TEST_F(ColliderTest, RaysAgreeWithTheIntersectionWorkedOutInWorldSpace) {
         const rt::Vector3f position(u(rng) * 5, u(rng) * 5, u(rng) * 5);
         const rt::Vector3f degrees(u(rng) * 180, u(rng) * 180, u(rng) * 180);
         const rt::Vector3f scale(0.5f + std::fabs(u(rng)) * 2, 0.5f + std::fabs(u(rng)) * 2, 0.5f + std::fabs(u(rng)) * 2);
-        rt::CapsuleCollider* c = capsule(position, degrees, scale);
+        CapsuleCollider* c = capsule(position, degrees, scale);
         c->SetDirection(i % 3);
         c->SetRadius(0.2f + std::fabs(u(rng)));
         c->SetHeight(std::fabs(u(rng)) * 6);
@@ -235,7 +243,7 @@ TEST_F(ColliderTest, TheDirectionLaysTheCapsuleAlongThatLocalAxis) {
     // Height 4, radius 0.5 at the origin: the capsule reaches 2 along its axis, 0.5 across.
     const rt::Vector3f axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int direction = 0; direction < 3; ++direction) {
-        rt::CapsuleCollider* c = capsule({0, 0, 0});
+        CapsuleCollider* c = capsule({0, 0, 0});
         c->SetHeight(4.0f);
         c->SetDirection(direction);
         for (int axis = 0; axis < 3; ++axis) {
@@ -247,7 +255,7 @@ TEST_F(ColliderTest, TheDirectionLaysTheCapsuleAlongThatLocalAxis) {
         rt::GameObject::Destroy(c->GetGameObject());
     }
     // A rotated object takes its capsule along: y turned 90 degrees about z lies along -x.
-    rt::CapsuleCollider* c = capsule({0, 0, 0}, {0, 0, 90});
+    CapsuleCollider* c = capsule({0, 0, 0}, {0, 0, 90});
     c->SetHeight(4.0f);
     rt::RaycastHit hit;
     ASSERT_TRUE(cast({10, 0, 0}, {-1, 0, 0}, 100.0f, &hit));
@@ -257,7 +265,7 @@ TEST_F(ColliderTest, TheDirectionLaysTheCapsuleAlongThatLocalAxis) {
 }
 
 TEST_F(ColliderTest, TheShapeFollowsItsObject) {
-    rt::CapsuleCollider* c = capsule({0, 0, 0});
+    CapsuleCollider* c = capsule({0, 0, 0});
     rt::GameObject* go = c->GetGameObject();
     ASSERT_TRUE(cast({0, 0, -10}, {0, 0, 1}, 100.0f, nullptr));
 
@@ -285,9 +293,9 @@ TEST_F(ColliderTest, TheShapeFollowsItsObject) {
 }
 
 TEST_F(ColliderTest, AShapeExistsOnlyWhileEnabledOnAnActiveObject) {
-    rt::CapsuleCollider* c = capsule({0, 0, 0});
+    CapsuleCollider* c = capsule({0, 0, 0});
     rt::GameObject* go = c->GetGameObject();
-    rt::GetPhysicsManager().SyncColliders();
+    GetPhysicsManager().SyncColliders();
     PxShape* first = c->GetShape();
     ASSERT_NE(first, nullptr);
     const uint32_t actors = mScene->getNbActors();
@@ -319,8 +327,8 @@ TEST_F(ColliderTest, AShapeExistsOnlyWhileEnabledOnAnActiveObject) {
 }
 
 TEST_F(ColliderTest, QueriesReportTheNearestAndIgnoreLayersAndTriggers) {
-    rt::CapsuleCollider* far = capsule({0, 0, 10});
-    rt::CapsuleCollider* near = capsule({0, 0, 3});
+    CapsuleCollider* far = capsule({0, 0, 10});
+    CapsuleCollider* near = capsule({0, 0, 3});
     near->SetIsTrigger(true);
     near->GetGameObject()->SetLayer(31);
     rt::RaycastHit hit;
@@ -333,14 +341,14 @@ TEST_F(ColliderTest, QueriesReportTheNearestAndIgnoreLayersAndTriggers) {
 }
 
 TEST_F(ColliderTest, Distances) {
-    rt::CapsuleCollider* c = capsule({0, 0, 1.0e6f});
+    CapsuleCollider* c = capsule({0, 0, 1.0e6f});
     (void)c;
     rt::RaycastHit hit;
     EXPECT_TRUE(cast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), &hit));
     EXPECT_NEAR(hit.distance, 1.0e6f - 0.5f, 0.1f);
     EXPECT_FALSE(cast({0, 0, 0}, {0, 0, 1}, 1.0e6f - 1.0f, nullptr));  // short of it
     hit.distance = 42.0f;
-    rt::PhysicsManager& manager = rt::GetPhysicsManager();
+    PhysicsManager& manager = GetPhysicsManager();
     const rt::Ray ray({0, 0, 0}, {0, 0, 1});
     EXPECT_FALSE(manager.Raycast(ray, -1.0f, hit, -1));
     EXPECT_FALSE(manager.Raycast(ray, std::numeric_limits<float>::quiet_NaN(), hit, -1));
@@ -348,8 +356,29 @@ TEST_F(ColliderTest, Distances) {
     EXPECT_FLOAT_EQ(hit.distance, 42.0f);  // a miss leaves the record alone
 }
 
+TEST_F(ColliderTest, AClonesColliderKeepsTheOriginalsSettings) {
+    CapsuleCollider* c = capsule({0, 0, 0});
+    c->SetRadius(2);
+    c->SetHeight(8);
+    c->SetDirection(0);
+    c->SetIsTrigger(true);
+    rt::GameObject* copy =
+        static_cast<rt::GameObject*>(rt::CloneObject(*c->GetGameObject(), {0, 0, 20}, rt::Quaternionf::identity()));
+    CapsuleCollider* d = copy->QueryComponent<CapsuleCollider>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(2.0f, d->GetRadius());
+    EXPECT_EQ(8.0f, d->GetHeight());
+    EXPECT_EQ(0, d->GetDirection());
+    EXPECT_TRUE(d->GetIsTrigger());
+    ASSERT_NE(d->GetShape(), nullptr);
+    rt::RaycastHit hit;
+    ASSERT_TRUE(cast({10, 0, 20}, {-1, 0, 0}, 100.0f, &hit));  // along x: reaches 4 from its centre
+    EXPECT_EQ(hit.collider, d);
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-4f);
+}
+
 TEST_F(ColliderTest, BoundsHaveTheObjectsPositionAndNoExtent) {
-    rt::CapsuleCollider* c = capsule({1, 2, 3}, {0, 45, 0}, {3, 3, 3});
+    CapsuleCollider* c = capsule({1, 2, 3}, {0, 45, 0}, {3, 3, 3});
     c->SetCenter({5, 5, 5});
     const rt::AABB b = c->GetBounds();
     EXPECT_EQ(b.center, rt::Vector3f(1, 2, 3));
@@ -360,7 +389,7 @@ TEST_F(ColliderTest, TheSdksReportsBecomeTwoPlainKindFiveMessages) {
     s_log.clear();
     // A direction that is not of unit length is a caller's fault the SDK reports.
     rt::RaycastHit hit;
-    EXPECT_FALSE(rt::GetPhysicsManager().Raycast(rt::Ray({0, 0, 0}, {0, 0, 3}), 10.0f, hit, -1));
+    EXPECT_FALSE(GetPhysicsManager().Raycast(rt::Ray({0, 0, 0}, {0, 0, 3}), 10.0f, hit, -1));
     ASSERT_EQ(s_log.size(), 2u);
     EXPECT_EQ(s_log[0].first, 5);
     EXPECT_NE(s_log[0].second.find("unit vector"), std::string::npos);

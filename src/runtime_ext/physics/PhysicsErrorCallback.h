@@ -5,12 +5,8 @@
 // plain text, never as format texts. The code and line are not passed on.
 #include "platform/physics/PxFoundation.h"
 
-namespace rt {
-
-// The console kind of the physics SDK's messages.
+// The console kind of the physics module's messages.
 constexpr int kLogPhysics = 5;
-
-}  // namespace rt
 
 class PxDefaultErrorCallback : public PxErrorCallback {
 public:
