@@ -99,15 +99,20 @@ std::size_t UiParticleRenderBuffer::GetRetiredCount() { return retired().items.s
 
 void UiParticleRenderBuffer::RetireArrays(bool withBlock) {
     sweepRetired();
-    RetiredArrays r{m_vertices, m_indices, withBlock ? m_propertyBlock : nullptr, frameNow()};
+    const int64_t now = frameNow();
+    const bool recent = m_drawnFrame >= 0 && now >= m_drawnFrame && now < m_drawnFrame + 2;
+    RetiredArrays keep{nullptr, nullptr, nullptr, now};
+    RetiredArrays drop{nullptr, nullptr, nullptr, now};
+    RetiredArrays& arrays = recent && m_arraysDrawn ? keep : drop;
+    arrays.vertices = m_vertices;
+    arrays.indices = m_indices;
+    if (withBlock) (recent ? keep : drop).block = m_propertyBlock;
     m_vertices = nullptr;
     m_indices = nullptr;
+    m_arraysDrawn = false;
     if (withBlock) m_propertyBlock = nullptr;
-    const bool recent = m_drawnFrame >= 0 && r.frame >= m_drawnFrame && r.frame < m_drawnFrame + 2;
-    if (recent && (r.vertices || r.indices || r.block))
-        retired().items.push_back(r);
-    else
-        freeArrays(r);
+    freeArrays(drop);
+    if (keep.vertices || keep.indices || keep.block) retired().items.push_back(keep);
 }
 
 void UiParticleRenderBuffer::NotitySizeChange(uint64_t vertexCount, uint64_t indexCount) {
@@ -223,6 +228,7 @@ void UiParticleRenderBuffer::DrawBuffer(uint64_t vertexCount, uint64_t indexCoun
     if (!renderer) return;
     sweepRetired();
     m_drawnFrame = frameNow();
+    m_arraysDrawn = true;
     if (asQuads) {
         renderer->drawQuads(m_texture, m_material, DRAW_MODE, transform, static_cast<int>(vertexCount / 4),
                             reinterpret_cast<const e2d::VertexQuad*>(m_vertices), globalZOrder, m_propertyBlock);

@@ -111,6 +111,8 @@ private:
     rt::Material* m_material = nullptr;
     rt::MaterialPropertyBlock* m_propertyBlock = nullptr;
     float m_lastPower = 1.0f;
-    // The director frame of the last recorded draw; -1 before the first.
+    // The director frame of the last recorded draw (-1 before the first), and whether the
+    // arrays held now were part of a draw.
     int64_t m_drawnFrame = -1;
+    bool m_arraysDrawn = false;
 };
