@@ -59,7 +59,7 @@ TEST_F(UiParticleTechniqueTest, LiveCountsAndSteadyPositionsOfASteadyEmitter) {
                                                9, 9, 9, 9, 9, 9, 9, 9, 9, 8, 8, 8, 8, 8, 8, 8, 8, 8, 9, 9};
     EXPECT_EQ(expected, counts);
     EXPECT_EQ(50u, technique->GetParticlePool().size());
-    EXPECT_EQ(50u - 9u, technique->GetFreeParticles().size());
+    EXPECT_EQ(50u - 9u, technique->GetNumFreeParticles());
     ProbeRenderer* probe = static_cast<ProbeRenderer*>(technique->GetRender());
     EXPECT_EQ(60, probe->updates);
     EXPECT_GT(probe->expired, 40);
@@ -304,7 +304,7 @@ TEST_F(UiParticleTechniqueTest, GrowingThePoolResetsTheRendererAndReturnsCopiesI
     EXPECT_EQ(0u, technique->GetActiveEmittedEmitters().size());
     EXPECT_EQ(4u, technique->GetNumFreeEmittedEmitters("x"));
     EXPECT_EQ(0u, technique->GetNumActiveParticles());
-    EXPECT_EQ(80u, technique->GetFreeParticles().size());
+    EXPECT_EQ(80u, technique->GetNumFreeParticles());
 }
 
 TEST_F(UiParticleTechniqueTest, AResetEmptiesTheLiveListAndRestartsEverything) {
@@ -318,7 +318,7 @@ TEST_F(UiParticleTechniqueTest, AResetEmptiesTheLiveListAndRestartsEverything) {
     EXPECT_GT(a->GetElapsed(), 0.0f);
     technique->ResetData();
     EXPECT_EQ(0u, technique->GetNumActiveParticles());
-    EXPECT_EQ(50u, technique->GetFreeParticles().size());
+    EXPECT_EQ(50u, technique->GetNumFreeParticles());
     EXPECT_EQ(0.0f, e->GetCycleClock());
     EXPECT_EQ(0.0f, a->GetElapsed());
     EXPECT_EQ(resets + 1, probe->resets);

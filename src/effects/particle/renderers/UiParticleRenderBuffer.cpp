@@ -238,13 +238,3 @@ void UiParticleRenderBuffer::DrawBuffer(uint64_t vertexCount, uint64_t indexCoun
                              m_propertyBlock);
     }
 }
-
-e2d::Color4B UiParticleRenderBuffer::ToColor4B(const e2d::Color4F& colour) {
-    auto byte = [](float c) -> uint8_t {
-        const float v = c * 255.0f;
-        if (!(v > 0.0f)) return 0;
-        if (v >= 255.0f) return 255;
-        return static_cast<uint8_t>(v);
-    };
-    return e2d::Color4B(byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a));
-}

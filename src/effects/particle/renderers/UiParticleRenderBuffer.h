@@ -87,7 +87,16 @@ public:
     unsigned GetPendingLoad() const { return m_pendingLoad; }
 
     // A colour as vertex bytes: each component x 255, clamped to 0..255 (not a number: 0).
-    static e2d::Color4B ToColor4B(const e2d::Color4F& colour);
+    // Inline: every renderer converts every vertex's colour.
+    static e2d::Color4B ToColor4B(const e2d::Color4F& colour) {
+        return e2d::Color4B(ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), ToByte(colour.a));
+    }
+    static uint8_t ToByte(float component) {
+        const float v = component * 255.0f;
+        if (!(v > 0.0f)) return 0;
+        if (v >= 255.0f) return 255;
+        return static_cast<uint8_t>(v);
+    }
     // Arrays and blocks kept aside until no draw can read them.
     static std::size_t GetRetiredCount();
 

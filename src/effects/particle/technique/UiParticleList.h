@@ -1,9 +1,10 @@
 #pragma once
-// The lists a technique keeps its particle records in: pointers into its pool (and, for
-// emitter copies in flight, to the copies). Records move between lists by splicing, which
-// never allocates.
-#include <list>
+// The live particles of a technique, oldest first: pointers to the records of its pool (and,
+// for emitter copies in flight, to the copies). The technique reserves room for all of them
+// when the pool is sized, so emission appends and expiry closes gaps in place, in order,
+// without allocating; walking it touches one contiguous array.
+#include <vector>
 
 class UiParticle;
 
-typedef std::list<UiParticle*> UiParticleList;
+typedef std::vector<UiParticle*> UiParticleList;

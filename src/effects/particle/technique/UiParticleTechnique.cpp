@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include <tinyxml2.h>
 
@@ -33,6 +32,9 @@ e2d::Vec3 transformVector(const e2d::Mat4& m, const e2d::Vec3& v) {
 UiParticleEmitter* asEmitter(UiParticle* particle) { return static_cast<UiParticleEmitter*>(particle); }
 
 int toCount(uint64_t quota) { return static_cast<int>(quota); }
+
+// How far ahead a walk over the live list asks for records.
+const std::size_t kPrefetchAhead = 4;
 
 // A count read from a template: below 0 is none.
 uint64_t readCount(const char* value) {
@@ -93,15 +95,31 @@ void UiParticleTechnique::PrepareRenderer() {
     // Nothing may stay marked as used by a record that goes: the renderer forgets its
     // particles, and copies in flight go back to their free lists.
     if (m_renderer) m_renderer->ResetData();
-    for (auto it = m_activeParticles.begin(); it != m_activeParticles.end();) {
-        auto next = std::next(it);
-        if ((*it)->particleType == UiParticle::PT_EMITTER) ReturnParticle(it);
-        it = next;
-    }
+    for (UiParticle* particle : m_activeParticles)
+        if (particle->particleType == UiParticle::PT_EMITTER) ReturnParticle(particle);
     m_activeParticles.clear();
-    m_freeParticles.clear();
     m_particlePool.resize(static_cast<std::size_t>(m_visualParticleQuota));
-    for (UiParticle& record : m_particlePool) m_freeParticles.push_back(&record);
+    m_freeRing.assign(m_particlePool.size(), nullptr);
+    m_freeHead = 0;
+    m_freeCount = 0;
+    for (UiParticle& record : m_particlePool) PushFree(&record);
+    ReserveLive();
+}
+
+void UiParticleTechnique::ReserveLive() {
+    std::size_t copies = 0;
+    for (const EmittedPool& pool : m_emittedEmitterPools) copies += pool.second.size();
+    m_activeParticles.reserve(m_particlePool.size() + copies);
+    m_activeEmittedEmitters.reserve(copies);
+}
+
+void UiParticleTechnique::PushFree(UiParticle* particle) {
+    // The ring holds every record at most once, so it never overflows.
+    if (m_freeCount >= m_freeRing.size()) return;
+    std::size_t at = m_freeHead + m_freeCount;
+    if (at >= m_freeRing.size()) at -= m_freeRing.size();
+    m_freeRing[at] = particle;
+    ++m_freeCount;
 }
 
 void UiParticleTechnique::UpdateTransform() {
@@ -121,9 +139,14 @@ void UiParticleTechnique::UpdateTransform() {
 
 void UiParticleTechnique::Expire(float dt) {
     if (!m_renderer) return;
-    for (auto it = m_activeParticles.begin(); it != m_activeParticles.end();) {
-        auto next = std::next(it);
-        UiParticle* particle = *it;
+    // Survivors close the gaps in place, keeping their order.
+    UiParticle** live = m_activeParticles.data();
+    const std::size_t n = m_activeParticles.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        UiParticle* particle = live[i];
+        // The records are in emission order, not memory order: ask for one ahead early.
+        if (i + kPrefetchAhead < n) __builtin_prefetch(live[i + kPrefetchAhead]);
         if (particle->liveForever) {
             particle->timeToLive -= dt;
             if (particle->timeToLive < 0.0f) particle->timeToLive = particle->totalTimeToLive;
@@ -131,16 +154,18 @@ void UiParticleTechnique::Expire(float dt) {
             particle->timeToLive -= dt;
         } else if (!m_renderer->FadeOutParticle(particle, dt)) {
             m_renderer->ParticleExpired(particle);
-            ReturnParticle(it);
+            ReturnParticle(particle);
+            continue;
         }
-        it = next;
+        live[kept++] = particle;
     }
+    m_activeParticles.resize(kept);
 }
 
 void UiParticleTechnique::EmitParticles(float dt) {
     const uint64_t active = m_activeParticles.size();
     uint64_t budget = m_visualParticleQuota > active ? m_visualParticleQuota - active : 0;
-    budget = std::min<uint64_t>(budget, m_freeParticles.size());
+    budget = std::min<uint64_t>(budget, m_freeCount);
     // Every emitter's clock advances, whether or not anything can be emitted.
     uint64_t demand = 0;
     for (UiParticleEmitter* emitter : m_emitters)
@@ -154,9 +179,10 @@ void UiParticleTechnique::EmitParticles(float dt) {
     // Only the copies that were in flight when the frame began: those sent out now have
     // counted nothing yet.
     const std::size_t inFlight = m_activeEmittedEmitters.size();
-    auto it = m_activeEmittedEmitters.begin();
-    for (std::size_t i = 0; i < inFlight; ++i, ++it)
-        ExecuteTriggerEmitters(*it, static_cast<unsigned>((*it)->GetKeptEmissionCount() * ratio), dt);
+    for (std::size_t i = 0; i < inFlight; ++i) {
+        UiParticleEmitter* copy = m_activeEmittedEmitters[i];
+        ExecuteTriggerEmitters(copy, static_cast<unsigned>(copy->GetKeptEmissionCount() * ratio), dt);
+    }
 }
 
 void UiParticleTechnique::ExecuteTriggerEmitters(UiParticleEmitter* emitter, unsigned count, float dt) {
@@ -187,7 +213,11 @@ void UiParticleTechnique::TriggerAffectors(float dt) {
 }
 
 void UiParticleTechnique::ApplyMotion(float dt) {
-    for (UiParticle* particle : m_activeParticles) {
+    UiParticle* const* live = m_activeParticles.data();
+    const std::size_t n = m_activeParticles.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        UiParticle* particle = live[i];
+        if (i + kPrefetchAhead < n) __builtin_prefetch(live[i + kPrefetchAhead]);
         if (!(particle->timeToLive > 0.0f)) continue;
         particle->position += particle->direction * std::min(particle->timeToLive, dt);
         if (particle->particleType == UiParticle::PT_EMITTER) asEmitter(particle)->SetPosition(particle->position);
@@ -195,9 +225,11 @@ void UiParticleTechnique::ApplyMotion(float dt) {
 }
 
 UiParticle* UiParticleTechnique::CreateParticle() {
-    if (m_freeParticles.empty()) return nullptr;
-    UiParticle* particle = m_freeParticles.front();
-    m_activeParticles.splice(m_activeParticles.end(), m_freeParticles, m_freeParticles.begin());
+    if (m_freeCount == 0) return nullptr;
+    UiParticle* particle = m_freeRing[m_freeHead];
+    if (++m_freeHead == m_freeRing.size()) m_freeHead = 0;
+    --m_freeCount;
+    m_activeParticles.push_back(particle);
     return particle;
 }
 
@@ -205,33 +237,24 @@ UiParticle* UiParticleTechnique::CreateEmitterParticle(const ZorvStackStringT<ch
     auto free = m_freeEmittedEmitters.find(name);
     if (free == m_freeEmittedEmitters.end() || free->second.empty()) return nullptr;
     UiParticle* particle = free->second.front();
+    free->second.erase(free->second.begin());
     particle->particleType = UiParticle::PT_EMITTER;
-    m_activeParticles.splice(m_activeParticles.end(), free->second, free->second.begin());
-    if (m_spareEmittedNodes.empty()) m_spareEmittedNodes.push_back(nullptr);
-    m_activeEmittedEmitters.splice(m_activeEmittedEmitters.end(), m_spareEmittedNodes, m_spareEmittedNodes.begin());
-    m_activeEmittedEmitters.back() = asEmitter(particle);
+    m_activeParticles.push_back(particle);
+    m_activeEmittedEmitters.push_back(asEmitter(particle));
     return particle;
 }
 
-void UiParticleTechnique::ReturnParticle(UiParticleList::iterator it) {
-    UiParticle* particle = *it;
+void UiParticleTechnique::ReturnParticle(UiParticle* particle) {
     if (particle->particleType != UiParticle::PT_EMITTER) {
-        m_freeParticles.splice(m_freeParticles.end(), m_activeParticles, it);
+        PushFree(particle);
         return;
     }
     UiParticleEmitter* copy = asEmitter(particle);
     copy->ResetData();
-    for (auto flying = m_activeEmittedEmitters.begin(); flying != m_activeEmittedEmitters.end(); ++flying) {
-        if (*flying == copy) {
-            m_spareEmittedNodes.splice(m_spareEmittedNodes.end(), m_activeEmittedEmitters, flying);
-            break;
-        }
-    }
+    auto flying = std::find(m_activeEmittedEmitters.begin(), m_activeEmittedEmitters.end(), copy);
+    if (flying != m_activeEmittedEmitters.end()) m_activeEmittedEmitters.erase(flying);
     auto free = m_freeEmittedEmitters.find(ZorvStackStringT<char, 64>(copy->GetName()));
-    if (free != m_freeEmittedEmitters.end())
-        free->second.splice(free->second.end(), m_activeParticles, it);
-    else
-        m_activeParticles.erase(it);
+    if (free != m_freeEmittedEmitters.end()) free->second.push_back(copy);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -280,15 +303,16 @@ void UiParticleTechnique::IncreaseEmittedEmitterPool(uint64_t quota) {
             source->CopyAttributesTo(copy);
             copy->SetEmitted(source->IsEmitted());
             pool.second.push_back(copy);
-            m_spareEmittedNodes.push_back(nullptr);
         }
     }
+    ReserveLive();
 }
 
 void UiParticleTechnique::AddFreeEmittedEmitters() {
     for (const EmittedPool& pool : m_emittedEmitterPools) {
         if (m_freeEmittedEmitters.find(pool.first) != m_freeEmittedEmitters.end()) continue;
-        UiParticleList& free = m_freeEmittedEmitters[pool.first];
+        std::vector<UiParticle*>& free = m_freeEmittedEmitters[pool.first];
+        free.reserve(pool.second.size());
         for (UiParticleEmitter* copy : pool.second) free.push_back(copy);
     }
 }
@@ -296,7 +320,9 @@ void UiParticleTechnique::AddFreeEmittedEmitters() {
 void UiParticleTechnique::DeleteEmittedEmitters() {
     std::vector<UiParticleEmitter*> copies;
     for (EmittedPool& pool : m_emittedEmitterPools) copies.insert(copies.end(), pool.second.begin(), pool.second.end());
-    m_activeParticles.remove_if([](const UiParticle* p) { return p->particleType == UiParticle::PT_EMITTER; });
+    m_activeParticles.erase(std::remove_if(m_activeParticles.begin(), m_activeParticles.end(),
+                                           [](const UiParticle* p) { return p->particleType == UiParticle::PT_EMITTER; }),
+                            m_activeParticles.end());
     // What the copies emitted no longer knows its emitter.
     if (!copies.empty()) {
         std::sort(copies.begin(), copies.end());
@@ -309,7 +335,6 @@ void UiParticleTechnique::DeleteEmittedEmitters() {
     m_emittedEmitterPools.clear();
     m_freeEmittedEmitters.clear();
     m_activeEmittedEmitters.clear();
-    m_spareEmittedNodes.clear();
     m_emittedSetUp = false;
 }
 
@@ -586,7 +611,8 @@ void UiParticleTechnique::CopyAttributesTo(UiParticleTechnique* target) {
 
 void UiParticleTechnique::ResetData() {
     for (UiParticleEmitter* emitter : m_emitters) emitter->ResetData();
-    while (!m_activeParticles.empty()) ReturnParticle(m_activeParticles.begin());
+    for (UiParticle* particle : m_activeParticles) ReturnParticle(particle);
+    m_activeParticles.clear();
     for (UiParticleAffector* affector : m_affectors) affector->ResetData();
     if (m_renderer) m_renderer->ResetData();
 }
@@ -597,7 +623,9 @@ void UiParticleTechnique::Clear() {
     DestoryAllEmitter();
     DestoryAllAffector();
     DestoryRender();
-    m_freeParticles.clear();
+    m_freeRing.clear();
+    m_freeHead = 0;
+    m_freeCount = 0;
     m_particlePool.clear();
     m_particlePool.shrink_to_fit();
 }

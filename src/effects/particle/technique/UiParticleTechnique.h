@@ -11,8 +11,10 @@
 // as its "emitted" one sends copies of that emitter flying instead of visual particles, and
 // each copy emits particles of its own while it lives.
 //
-// Records never move once the pool has its size; the lists hold pointers into the pool, and
-// emission and expiry only splice list nodes, so a frame after warm-up allocates nothing.
+// Records never move once the pool has its size; the live list and the free ring hold
+// pointers into the pool with room reserved for all of them, and emission and expiry only move
+// pointers (in order: the live list oldest first, the free ring first freed, first reused), so
+// a frame after warm-up allocates nothing.
 // Growing the pool first resets the renderer and returns emitter copies in flight, so nothing
 // stays marked as used by a particle that is gone.
 //
@@ -21,7 +23,6 @@
 // technique's space and transform them when drawn.
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
     // The largest quota of records and of emitter copies: a template cannot ask for more.
     static constexpr uint64_t MAX_QUOTA = 65535;
 
-    typedef std::list<UiParticleEmitter*> EmitterCopyList;
+    typedef std::vector<UiParticleEmitter*> EmitterCopyList;
 
     explicit UiParticleTechnique(MyParticleSystem* parent);
 
@@ -137,7 +138,7 @@ public:
 
     MyParticleSystem* GetParentSystem() const { return m_parentSystem; }
     const UiParticleList& GetActiveParticles() const { return m_activeParticles; }
-    const UiParticleList& GetFreeParticles() const { return m_freeParticles; }
+    std::size_t GetNumFreeParticles() const { return m_freeCount; }
     std::size_t GetNumActiveParticles() const { return m_activeParticles.size(); }
     const std::vector<UiParticle>& GetParticlePool() const { return m_particlePool; }
     const EmitterCopyList& GetActiveEmittedEmitters() const { return m_activeEmittedEmitters; }
@@ -184,9 +185,12 @@ private:
     UiParticle* CreateParticle();
     // The first free copy of that name, moved to the live particles and the copies in flight.
     UiParticle* CreateEmitterParticle(const ZorvStackStringT<char, 64>& name);
-    // A live particle (at `it` in the live list) leaves it: a copy is reset and goes back to
-    // the free copies of its name, a visual record to the end of the free list.
-    void ReturnParticle(UiParticleList::iterator it);
+    // A particle that leaves the live list (the caller takes it out): a copy is reset and
+    // goes back to the free copies of its name, a visual record to the end of the free ring.
+    void ReturnParticle(UiParticle* particle);
+    void PushFree(UiParticle* particle);
+    // Room in the live list for every record and every copy.
+    void ReserveLive();
     void DeleteEmittedEmitters();
     void MarkTransformChanged() {
         m_localDirty = true;
@@ -212,13 +216,15 @@ private:
     std::vector<UiParticleEmitter*> m_emitters;
     std::vector<UiParticleAffector*> m_affectors;
     UiParticleList m_activeParticles;
-    UiParticleList m_freeParticles;
+    // The free records, a ring as large as the pool: m_freeCount of them from m_freeHead on.
+    std::vector<UiParticle*> m_freeRing;
+    std::size_t m_freeHead = 0;
+    std::size_t m_freeCount = 0;
     std::vector<UiParticle> m_particlePool;
     std::vector<EmittedPool> m_emittedEmitterPools;
-    VectorMap<ZorvStackStringT<char, 64>, UiParticleList> m_freeEmittedEmitters;
+    // Each with room for all copies of its name.
+    VectorMap<ZorvStackStringT<char, 64>, std::vector<UiParticle*>> m_freeEmittedEmitters;
     EmitterCopyList m_activeEmittedEmitters;
-    // Nodes for m_activeEmittedEmitters, one per copy, so that a copy's flight allocates none.
-    EmitterCopyList m_spareEmittedNodes;
     bool m_stopEmission = false;
     bool m_emittedSetUp = false;
     bool m_enabled = true;
