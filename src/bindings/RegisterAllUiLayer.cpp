@@ -4,6 +4,7 @@
 #include <tolua++.h>
 
 #include "bindings/ui2d/Ui2dClasses.h"
+#include "bindings/uilayer/LuaUiUserDefault.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 
 int register_all_uiLayer(lua_State* L) {
@@ -20,6 +21,7 @@ int register_all_uiLayer(lua_State* L) {
     zvb::registerUiLayerEvents(L);
     zvb::registerUiLayerTexture(L);
     zvb::registerUiLayerFileUtils(L);
+    zvb::registerUiLayerUserDefault(L);
     zvb::registerUiLayerApplication(L);
     tolua_endmodule(L);
     zvb::registerImagePicker(L);

@@ -114,6 +114,23 @@ std::string absolutePath(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
+namespace {
+
+// Reads one of the game's own files by its name in the game (as "scripts/main.lua").
+bool readGameFile(const std::string& game, GameKind kind, const std::string& name, std::vector<char>* out) {
+    if (kind == GameKind::Folder) return readWholeFile(game + "/" + name, out);
+    zp::IPackage* package = zp::openPackage(game.c_str(), zp::kOpenReadOnly);
+    if (!package) return false;
+    uint32_t size = 0;
+    unsigned char* bytes = package->readFileData(name.c_str(), &size, nullptr, false);
+    if (bytes) out->assign(reinterpret_cast<char*>(bytes), reinterpret_cast<char*>(bytes) + size);
+    std::free(bytes);
+    zp::closePackage(package);
+    return bytes != nullptr;
+}
+
+}  // namespace
+
 bool writeApplicationPackage(const std::string& game, GameKind kind, const std::string& zipPath, int* fileCount,
                              std::string* error, const std::string& standIns) {
     *fileCount = 0;
@@ -178,12 +195,18 @@ bool writeApplicationPackage(const std::string& game, GameKind kind, const std::
         std::vector<char> bytes;
         // A stand-in is a file of the game's assets like any other: the engine's name
         // "assets/fonts/DroidSansFallback.ttf" is, to the package's file utilities, the entry
-        // "assets/assets/fonts/DroidSansFallback.ttf".
+        // "assets/assets/fonts/DroidSansFallback.ttf". The game's own file always wins: one
+        // it carries under the engine's name ("assets/fonts/..." in the game), or where the
+        // game's folder lays it out as the package's assets ("fonts/..."), which then stands
+        // under the engine's name too.
         for (const std::string& rel : files) {
             const std::string entry = "assets/" + rel;
-            if (written.count(entry)) continue;  // the game's own file wins
-            if (!readWholeFile(standIns + "/" + rel, &bytes) || !zip.add(entry, bytes.data(), bytes.size())) {
-                *error = "cannot add " + standIns + "/" + rel + " to " + zipPath;
+            if (written.count(entry)) continue;
+            const bool gameHasIt = written.count(rel) != 0;  // rel is "assets/<name in the game>"
+            const std::string source = gameHasIt ? rel.substr(std::strlen("assets/")) : standIns + "/" + rel;
+            const bool read = gameHasIt ? readGameFile(game, kind, source, &bytes) : readWholeFile(source, &bytes);
+            if (!read || !zip.add(entry, bytes.data(), bytes.size())) {
+                *error = "cannot add " + (gameHasIt ? game + ": " : std::string()) + source + " to " + zipPath;
                 return false;
             }
         }

@@ -17,8 +17,10 @@ std::string absolutePath(const std::string& path);
 
 // Writes the zip at `zipPath` from the game; false with the reason in `error`. `fileCount`
 // gets the number of the game's files written. Every file below `standIns` (a folder laid out
-// as the names the engine asks for, e.g. "assets/fonts/DroidSansFallback.ttf") that the game
-// does not carry is added as a game file of that name ("assets/" + the name in the zip): the
-// desktop's stand-ins of files the device's package has.
+// as the names the engine asks for, e.g. "assets/fonts/DroidSansFallback.ttf") is added as a
+// game file of that name ("assets/" + the name in the zip): the desktop's stand-ins of files
+// the device's package has. The game's own file wins: one of the engine's name, or of that
+// name without its "assets/" ("fonts/DroidSansFallback.ttf" in the game's folder, the
+// package's "assets/fonts/..."), whose bytes then stand under the engine's name too.
 bool writeApplicationPackage(const std::string& game, GameKind kind, const std::string& zipPath, int* fileCount,
                              std::string* error, const std::string& standIns = std::string());

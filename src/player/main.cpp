@@ -30,12 +30,14 @@
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "platform/runtime/player/PlayerJava.h"
 #include "platform/runtime/player/PlayerShell.h"
+#include "player/DataFolder.h"
 #include "player/GameFiles.h"
 #include "player/PlayerOptions.h"
 #include "player/Screenshot.h"
 #include "player/TouchScript.h"
 #include "script/state/LuaStackSetup.h"
 #include "storage/Md5.h"
+#include "ui2d/layer/UiLayerUpdate.h"
 
 namespace {
 
@@ -66,23 +68,6 @@ bool writeRequestedScreenshot(const std::string& path, int superSize) {
     return false;
 }
 
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..") removeTree(path + "/" + name);
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 // The library may end the process itself (a game that cannot start): the scratch folder goes
 // on every way out.
 void removeTempDir() {
@@ -90,6 +75,7 @@ void removeTempDir() {
     s_tempDir.clear();
 }
 
+// The application package lives in a scratch folder of its own; the game's data does not.
 bool makeTempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorv_player.XXXXXX";
@@ -98,8 +84,7 @@ bool makeTempDir() {
     if (!mkdtemp(buffer.data())) return false;
     s_tempDir = buffer.data();
     std::atexit(removeTempDir);
-    return mkdir((s_tempDir + "/files").c_str(), 0700) == 0 && mkdir((s_tempDir + "/external").c_str(), 0700) == 0 &&
-           mkdir((s_tempDir + "/cache").c_str(), 0700) == 0;
+    return true;
 }
 
 void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
@@ -190,7 +175,27 @@ bool readTextFile(const std::string& path, std::string* text) {
     return !in.bad();
 }
 
-int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>& touches) {
+// Reads the frame back and writes it as a PNG; false (said on standard error) when it fails.
+bool writeFramePng(const PlayerOptions& o, const std::string& path) {
+    std::string error;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(o.width) * o.height * 4);
+    if (!rt::GetGfxDevice().ReadPixels(0, 0, o.width, o.height, pixels.data())) {
+        fail("the graphics device gave no pixels for the screenshot " + path);
+        return false;
+    }
+    if (!writeScreenshotPng(path, o.width, o.height, pixels, &error)) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+// Frames the player renders while it waits for the game's main, beyond the permission polls
+// it was told to refuse: the UI layer sets itself up within its first frames, or after at
+// most 120 frames of waiting for the surface's height.
+const int kStartWaitFrames = 240;
+
+int play(const PlayerOptions& o, GameKind kind, const std::string& dataDir, const std::vector<ScriptedTouch>& touches) {
     if (!makeTempDir()) {
         fail("cannot make a scratch folder");
         return 1;
@@ -207,8 +212,8 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     setLuaStackSetupObserver(clearDesktopLuaPaths);
     rt::SetGfxDeviceFactory(o.gles ? makeGlesDevice : nullptr);
     rt::PlayerJavaInfo info;
-    info.filesDir = s_tempDir + "/files";
-    info.externalStorageDir = s_tempDir + "/external";
+    info.filesDir = dataDir + "/files";
+    info.externalStorageDir = dataDir + "/external";
     info.packageName = "com.zorvane.player";
     info.versionCode = 1;
     info.versionName = "1.0";
@@ -216,7 +221,7 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     info.physicalMemoryMB = 2048;
     info.systemLanguageCode = "en";
     info.defaultDisplayDensity = 160.0f;
-    info.cacheDir = s_tempDir + "/cache";
+    info.cacheDir = dataDir + "/cache";
     info.deviceModel = "Desktop Player";
     info.deviceName = "desktop";
     rt::SetPlayerJavaInfo(info);
@@ -242,21 +247,46 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     bool running = activity.drawFrame() && activity.drawFrame();  // the start, then level 0
     const int pauseAfter = o.frames >= 2 ? o.frames / 2 : 0;
     const int resizeAfter = o.frames >= 4 ? o.frames * 3 / 4 : 0;
+    // Game frames are counted from the one in which the UI layer set up and called the game's
+    // main; the frames before it only wait.
+    const int waitLimit = (o.grantAfter > 0 ? o.grantAfter : 0) + kStartWaitFrames;
+    bool started = false;
+    int waited = 0;
     int frames = 0;
-    std::size_t nextTouch = 0;
+    int status = 0;
+    std::size_t nextTouch = 0, nextShot = 0;
+    std::vector<std::string> shots;
     std::vector<ScriptedTouch> ordered = touches;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const ScriptedTouch& a, const ScriptedTouch& b) { return a.frame < b.frame; });
-    while (running && frames < o.frames) {
+    while (running && frames < o.frames && (started || waited < waitLimit)) {
+        // The touches of a frame reach the library before it; until main has run (its frame
+        // included) there is no 2D layer to hear them, so those of frame 1 come with frame 2.
         const int frame = frames + 1;
-        while (nextTouch < ordered.size() && ordered[nextTouch].frame <= frame) {
+        while (started && nextTouch < ordered.size() && ordered[nextTouch].frame <= frame) {
             const ScriptedTouch& t = ordered[nextTouch++];
             activity.touch(t.action, t.finger, t.x, t.y);
         }
-        feedJavaInfo(step * frame);
+        feedJavaInfo(step * (waited + frame));
         running = activity.drawFrame();
         dropRecordedCalls();
+        if (!started) {
+            started = IsUiLayerSetUp();
+            if (!started) {
+                ++waited;
+                continue;
+            }
+        }
         frames = frame;
+        while (nextShot < o.screenshotFrames.size() && o.screenshotFrames[nextShot] == frames) {
+            const std::string shot = screenshotAtFile(o.screenshotAt, frames);
+            if (writeFramePng(o, shot)) {
+                shots.push_back(shot);
+            } else {
+                status = 1;
+            }
+            ++nextShot;
+        }
         if (running && frame == pauseAfter) {
             activity.onPause();
             running = activity.drawFrame() && activity.drawFrame();  // paused: no frame runs
@@ -265,18 +295,21 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
         if (running && frame == resizeAfter) activity.resize(o.width, o.height, o.width, o.height);
     }
     if (!running) std::printf("zorv_player: the game asked to quit after frame %d\n", frames);
-
-    int status = 0;
-    if (!o.screenshot.empty()) {
-        std::vector<uint8_t> pixels(static_cast<std::size_t>(o.width) * o.height * 4);
-        if (!rt::GetGfxDevice().ReadPixels(0, 0, o.width, o.height, pixels.data())) {
-            fail("the graphics device gave no pixels for the screenshot");
-            status = 1;
-        } else if (!writeScreenshotPng(o.screenshot, o.width, o.height, pixels, &error)) {
-            fail(error);
-            status = 1;
-        }
+    if (!started) {
+        const int polls = world.player().permissionPolls();
+        const bool granted = o.grantAfter >= 0 && polls > o.grantAfter;
+        fail("the game never started: its main did not run in " + std::to_string(waited) + " frame" +
+             (waited == 1 ? "" : "s") +
+             (granted ? " (the UI layer did not set up)" : " (the Java side never granted the permission)"));
+        status = 1;
     }
+
+    for (; nextShot < o.screenshotFrames.size(); ++nextShot) {
+        fail("no screenshot " + screenshotAtFile(o.screenshotAt, o.screenshotFrames[nextShot]) + ": the game ended at frame " +
+             std::to_string(frames));
+        status = 1;
+    }
+    if (!o.screenshot.empty() && !writeFramePng(o, o.screenshot)) status = 1;
 
     activity.onDestroy();
     activity.unloadLibrary(JNI_OnUnload);
@@ -287,8 +320,9 @@ int play(const PlayerOptions& o, GameKind kind, const std::vector<ScriptedTouch>
     std::string graphics;
     if (!o.gles) graphics = ", " + std::to_string(s_recordedCalls) + " graphics calls recorded";
     if (!o.screenshot.empty()) graphics += ", screenshot " + o.screenshot;
-    std::printf("zorv_player: %d render calls, %d game frames, %d permission poll%s (%s), %u failed Lua call%s%s\n",
-                activity.renderCount(), frames, polls, polls == 1 ? "" : "s",
+    for (const std::string& shot : shots) graphics += ", screenshot " + shot;
+    std::printf("zorv_player: %d render calls, %d game frame%s, %d permission poll%s (%s), %u failed Lua call%s%s\n",
+                activity.renderCount(), frames, frames == 1 ? "" : "s", polls, polls == 1 ? "" : "s",
                 o.grantAfter < 0 ? "never granted" : (polls > o.grantAfter ? "granted" : "not granted yet"), luaErrors,
                 luaErrors == 1 ? "" : "s", graphics.c_str());
     std::fflush(stdout);
@@ -342,5 +376,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return play(options, kind, touches);
+    std::string dataDir = options.dataDir;
+    if (dataDir.empty() && !defaultDataFolder(gameDataName(options.game, kind), &dataDir, &error)) {
+        fail(error);
+        return 1;
+    }
+    dataDir = absolutePath(dataDir);
+    if (!prepareDataFolder(dataDir, options.fresh, &error)) {
+        fail(error);
+        return 1;
+    }
+    std::printf("zorv_player: data folder %s%s\n", dataDir.c_str(), options.fresh ? " (fresh)" : "");
+    std::fflush(stdout);
+    return play(options, kind, dataDir, touches);
 }

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <sys/stat.h>
+
 #include "platform/android/ApkReader.h"
 #include "platform/android/java/MotionEventFake.h"
+#include "player/DataFolder.h"
 #include "player/GameFiles.h"
 #include "player/PlayerOptions.h"
 #include "player/Screenshot.h"
@@ -46,6 +50,110 @@ TEST(PlayerOptions, ValuesInBothFormsAndTheirDefaults) {
 
     EXPECT_FALSE(parse({"a", "b"}, &o, &error));
     EXPECT_NE(std::string::npos, error.find("more than one game")) << error;
+}
+
+TEST(PlayerOptions, ScreenshotFramesDataFolderAndFresh) {
+    PlayerOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--screenshot-at", "30,10,10", "out/shot.png", "--frames", "40", "--data=d", "--fresh", "game"},
+                      &o, &error))
+        << error;
+    EXPECT_EQ((std::vector<int>{10, 30}), o.screenshotFrames);
+    EXPECT_EQ("out/shot.png", o.screenshotAt);
+    EXPECT_EQ("d", o.dataDir);
+    EXPECT_TRUE(o.fresh);
+    ASSERT_TRUE(parse({"--screenshot-at=5", "a.png", "game"}, &o, &error)) << error;
+    EXPECT_EQ((std::vector<int>{5}), o.screenshotFrames);
+    EXPECT_EQ("", o.dataDir);
+    EXPECT_FALSE(o.fresh);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"game", "--screenshot-at", "0,5", "a.png"}, "--screenshot-at '0,5'"},
+        {{"game", "--screenshot-at", "1,,2", "a.png"}, "--screenshot-at '1,,2'"},
+        {{"game", "--screenshot-at", "+3", "a.png"}, "--screenshot-at '+3'"},
+        {{"game", "--screenshot-at", "5"}, "--screenshot-at 5 needs a file name"},
+        {{"game", "--screenshot-at"}, "--screenshot-at needs two values"},
+        {{"game", "--screenshot-at", "181", "a.png"}, "frame 181 comes after the last of 180 frames"},
+        {{"game", "--frames", "20", "--screenshot-at", "10,21", "a.png"}, "frame 21 comes after the last of 20"},
+        {{"game", "--gfx", "record", "--screenshot-at", "1", "a.png"}, "--screenshot-at needs --gfx gles"},
+        {{"game", "--data"}, "--data needs a value"},
+        {{"game", "--data="}, "--data ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_FALSE(parse(c.args, &o, &error));
+        EXPECT_NE(std::string::npos, error.find(c.named)) << error;
+    }
+    EXPECT_EQ("shot-30.png", screenshotAtFile("shot.png", 30));
+    EXPECT_EQ("out/shot-2.png", screenshotAtFile("out/shot", 2));
+    EXPECT_EQ("A-1.png", screenshotAtFile("A.PNG", 1));
+    EXPECT_EQ("x.jpg-7.png", screenshotAtFile("x.jpg", 7));
+}
+
+TEST(DataFolder, AGamesFolderIsNamedAfterIt) {
+    testfiles::TempDir tmp;
+    ASSERT_TRUE(testfiles::writeFileText(tmp / "My Game!/scripts/main.lua", "--"));
+    EXPECT_EQ("My_Game_", gameDataName(tmp / "My Game!", GameKind::Folder));
+    EXPECT_EQ("My_Game_", gameDataName(tmp / "My Game!/", GameKind::Folder));
+    EXPECT_EQ("trial", gameDataName("/games/trial.pak", GameKind::Package));
+    EXPECT_EQ("trial.v2", gameDataName("/games/trial.v2.pak", GameKind::Package));
+    EXPECT_EQ("trial.d", gameDataName("/games/trial.d", GameKind::Folder));
+    EXPECT_EQ("_hidden", gameDataName("/games/.hidden", GameKind::Folder));
+    EXPECT_EQ("game", gameDataName("/", GameKind::Folder));
+
+    // The user's data folder from the environment, as the desktop's conventions have it.
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    std::string folder, error;
+    setenv("XDG_DATA_HOME", "/data/home/", 1);
+    ASSERT_TRUE(defaultDataFolder("demo", &folder, &error)) << error;
+    EXPECT_EQ("/data/home/zorv_player/demo", folder);
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", "/home/someone", 1);
+    ASSERT_TRUE(defaultDataFolder("demo", &folder, &error)) << error;
+    EXPECT_EQ("/home/someone/.local/share/zorv_player/demo", folder);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(defaultDataFolder("demo", &folder, &error));
+    EXPECT_NE(std::string::npos, error.find("--data DIR")) << error;
+    if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome) setenv("HOME", home.c_str(), 1);
+}
+
+// A data folder gets its three folders and the player's mark; --fresh empties only a folder
+// that carries the mark (or has nothing in it), so a mistyped --data wipes nothing.
+TEST(DataFolder, FreshEmptiesOnlyThePlayersOwnFolders) {
+    testfiles::TempDir tmp;
+    const std::string data = tmp / "a/b/data";
+    std::string error;
+    ASSERT_TRUE(prepareDataFolder(data, false, &error)) << error;
+    struct stat st;
+    for (const char* sub : {"files", "external", "cache"}) EXPECT_EQ(0, stat((data + "/" + sub).c_str(), &st)) << sub;
+    EXPECT_EQ(0, stat((data + "/" + kDataFolderMarker).c_str(), &st));
+    ASSERT_TRUE(testfiles::writeFileText(data + "/files/UserDefault.kv", "settings"));
+    ASSERT_TRUE(prepareDataFolder(data, false, &error)) << error;
+    EXPECT_EQ("settings", testfiles::readFileText(data + "/files/UserDefault.kv"));
+    ASSERT_TRUE(prepareDataFolder(data, true, &error)) << error;
+    EXPECT_NE(0, stat((data + "/files/UserDefault.kv").c_str(), &st));
+    EXPECT_EQ(0, stat((data + "/files").c_str(), &st));
+
+    const std::string someone = tmp / "someone";
+    ASSERT_TRUE(testfiles::writeFileText(someone + "/files/thesis.txt", "years of work"));
+    EXPECT_FALSE(prepareDataFolder(someone, true, &error));
+    EXPECT_NE(std::string::npos, error.find("nothing was removed")) << error;
+    EXPECT_EQ("years of work", testfiles::readFileText(someone + "/files/thesis.txt"));
+    // Without --fresh such a folder is used as it is.
+    ASSERT_TRUE(prepareDataFolder(someone, false, &error)) << error;
+    EXPECT_EQ("years of work", testfiles::readFileText(someone + "/files/thesis.txt"));
+
+    ASSERT_TRUE(testfiles::writeFileText(tmp / "plain", "a file"));
+    EXPECT_FALSE(prepareDataFolder(tmp / "plain", false, &error));
+    EXPECT_NE(std::string::npos, error.find("is not a folder")) << error;
 }
 
 TEST(PlayerOptions, NumbersAreWholeAndInRange) {
@@ -179,6 +287,34 @@ TEST(GameFiles, TheDesktopStandInsFillWhatTheGameDoesNotCarry) {
     EXPECT_EQ("-- main", apkText("assets/scripts/main.lua"));
     EXPECT_EQ(2, files);  // the game's files only
     apkSetPackagePath(nullptr);
+}
+
+// A game's fonts/DroidSansFallback.ttf (the package's assets/fonts/...) is the font the
+// labels read, from a folder and from a package alike; the desktop's is not added then.
+TEST(GameFiles, TheGamesOwnFontWinsOverTheDesktops) {
+    testfiles::TempDir tmp;
+    const std::string folder = tmp / "game";
+    ASSERT_TRUE(testfiles::writeFileText(folder + "/scripts/main.lua", "-- main"));
+    ASSERT_TRUE(testfiles::writeFileText(folder + "/fonts/DroidSansFallback.ttf", "the game's font"));
+    const std::string standIns = tmp / "stand-ins";
+    ASSERT_TRUE(testfiles::writeFileText(standIns + "/assets/fonts/DroidSansFallback.ttf", "desktop font"));
+    const std::string pak = tmp / "game.pak";
+    ASSERT_TRUE(vfstest::writeVfsPackage(pak, {{"scripts/main.lua", testfiles::bytesOf("-- main"), vfstest::kCodecPlain},
+                                               {"fonts/DroidSansFallback.ttf", testfiles::bytesOf("the game's font"),
+                                                vfstest::kCodecLz4Chunked}}));
+
+    for (const auto& game : {std::make_pair(folder, GameKind::Folder), std::make_pair(pak, GameKind::Package)}) {
+        SCOPED_TRACE(game.first);
+        const std::string zip = tmp / "app.apk";
+        int files = 0;
+        std::string error;
+        ASSERT_TRUE(writeApplicationPackage(game.first, game.second, zip, &files, &error, standIns)) << error;
+        ASSERT_TRUE(apkSetPackagePath(zip.c_str()));
+        EXPECT_EQ("the game's font", apkText("assets/assets/fonts/DroidSansFallback.ttf"));
+        EXPECT_EQ("the game's font", apkText("assets/fonts/DroidSansFallback.ttf"));
+        EXPECT_EQ(2, files);
+        apkSetPackagePath(nullptr);
+    }
 }
 
 }  // namespace

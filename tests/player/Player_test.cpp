@@ -22,12 +22,19 @@ const std::string kPlayer = std::string(ZV_BINARY_DIR) + "/src/player/zorv_playe
 const std::string kZpak = std::string(ZV_BINARY_DIR) + "/tools/zpak";
 const std::string kDemo = std::string(ZV_SOURCE_DIR) + "/samples/demo";
 
-PlayerRun run(const std::string& arguments) {
+// Plays with the game's data in `dataDir`, never in the user's own data folder.
+PlayerRun runWithData(const std::string& dataDir, const std::string& arguments) {
     testfiles::TempDir tmp("zv_player_err");
     PlayerRun r{-1, "", ""};
-    r.status = zvtest::runShell(kPlayer + " " + arguments + " 2>" + (tmp / "err"), &r.out);
+    r.status = zvtest::runShell(kPlayer + " --data " + dataDir + " " + arguments + " 2>" + (tmp / "err"), &r.out);
     r.err = testfiles::readFileText(tmp / "err");
     return r;
+}
+
+// A run whose data folder is gone afterwards.
+PlayerRun run(const std::string& arguments) {
+    testfiles::TempDir data("zv_player_data");
+    return runWithData(data / "game", arguments);
 }
 
 // The positions of the lines in `out`, each after the one before; -1 for a missing one.
@@ -74,7 +81,10 @@ TEST(Player, PlaysTheSampleGameFromItsFolder) {
              "Vector3:\t(3, 0, 4)\tlength\t5\tnormalized\t(0.6, 0, 0.8)\n",
              "cjson:\t[1,2,{\"name\":\"demo\"}]\n",
              "trace: Update\t60\n",
-             "zorv_player: 124 render calls, 120 game frames, 1 permission poll (granted), 0 failed Lua calls, ",
+             // Two start-up renders, three frames of the UI layer's set-up (main runs in the
+             // third: game frame 1), 120 game frames and the two renders of the pause.
+             "trace: Stop after\t119\tframes\n",
+             "zorv_player: 127 render calls, 120 game frames, 1 permission poll (granted), 0 failed Lua calls, ",
          })
         EXPECT_NE(std::string::npos, r.out.find(line)) << line << " in:\n" << r.out;
 }
@@ -159,17 +169,29 @@ TEST(Player, ThePermissionIsPolledUntilGranted) {
         bool setUp;
     };
     const Case cases[] = {
-        {"--grant-after 2", "3 permission polls (granted)", true},
-        // One poll a frame, and one for each pause, resume, resize and the end's first message;
-        // the last message comes after the player object is gone and asks nothing.
-        {"--grant-after never", "44 permission polls (never granted)", false},
+        // The 40 game frames begin once the permission came and the UI layer set up.
+        {"--grant-after 2", "49 render calls, 40 game frames, 3 permission polls (granted)", true},
+        // One poll a frame while the player waits for the game's main (240 frames), and one
+        // for the end's first message; the last message comes after the player object is gone
+        // and asks nothing.
+        {"--grant-after never", "242 render calls, 0 game frames, 241 permission polls (never granted)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         PlayerRun r = run(std::string("--frames 40 --gfx record ") + c.option + " " + kDemo);
-        EXPECT_EQ(0, r.status) << r.err;
         EXPECT_NE(std::string::npos, r.out.find(c.summary)) << r.out;
         EXPECT_EQ(c.setUp, r.out.find("trace: main") != std::string::npos) << r.out;
+        if (c.setUp) {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_EQ("", r.err);
+        } else {
+            // A game that never started did not play: the player says so and fails.
+            EXPECT_EQ(1, r.status);
+            EXPECT_NE(std::string::npos,
+                      r.err.find("zorv_player: the game never started: its main did not run in 240 frames (the Java "
+                                 "side never granted the permission)"))
+                << r.err;
+        }
     }
 }
 

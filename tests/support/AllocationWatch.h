@@ -121,6 +121,11 @@ public:
     // Allocations (malloc, calloc, realloc, aligned ones; operator new goes through malloc)
     // since the start.
     long long allocationsSinceStart() const { return zvtest_alloc::g_allocations.load() - m_startAllocations; }
+    // What is held now above the start.
+    std::size_t heldAboveStart() const {
+        long long held = zvtest_alloc::g_held.load();
+        return held > m_start ? static_cast<std::size_t>(held - m_start) : 0;
+    }
 
 private:
     long long m_start;

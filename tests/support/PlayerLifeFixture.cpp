@@ -77,14 +77,18 @@ void PlayerLifeTest::SetUp() {
     jnitest::JavaWorldTest::SetUp();
     resetPlayerWorld();
     installSubsystems();
-    rt::PlayerJavaInfo info;
-    info.filesDir = tmp.path();
-    rt::SetPlayerJavaInfo(info);
+    useScratchFolders();
     timeline.clear();
     rt::SetPlayerTraceEnabled(true);
     rt::SetPlayerTraceListener(onTrace);
     android::setLogListener(onLog);
     activity.reset(new javaside::PlayerActivityFake(*world, env));
+}
+
+void PlayerLifeTest::useScratchFolders() {
+    rt::PlayerJavaInfo info;
+    info.filesDir = tmp.path();
+    rt::SetPlayerJavaInfo(info);
 }
 
 void PlayerLifeTest::TearDown() {

@@ -44,6 +44,10 @@ protected:
     // The two start-up render calls (the application's start, then level 0).
     void startRenders();
     void frames(int count);
+    // The Java side's files folder is the test's scratch folder (SetUp does this; a test that
+    // resets the player world between rounds does it again), so the user defaults and every
+    // other writable file stay out of the current folder.
+    void useScratchFolders();
 
     // Index of the first timeline entry containing `needle` at or after `from`; -1 if none.
     int find(const std::string& needle, int from = 0) const;

@@ -3,17 +3,22 @@
 // capsule's shape.
 #include <cmath>
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxConversions.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/runtime/physics/CapsuleCollider.h"
 #include "platform/runtime/physics/PhysicsManager.h"
 
+namespace {
+
+using rt::CapsuleCollider;
+using tbx::method;
+using zvb::property;
+
 // Physics.Raycast(origin, direction, maxDistance, layerMask) or (ray, maxDistance, layerMask):
 // true and the hit, or nothing. The direction is normalised in both forms; a direction of
 // no length (or not finite) and a negative or not-a-number distance find nothing.
-TBX_BINDING(Physics_USER_INTERNAL_CALL_Internal_Raycast) {
+int raycast(lua_State* L, const char* fn) {
     rt::Ray ray;
     float maxDistance = 0.0f;
     uint32_t layerMask = 0;
@@ -40,75 +45,26 @@ TBX_BINDING(Physics_USER_INTERNAL_CALL_Internal_Raycast) {
     return 2;
 }
 
-TBX_BINDING(Collider_USER_INTERNAL_get_bounds) {
-    const rt::AABB bounds = tbx_self<rt::Collider>(L, fn)->GetBounds();
-    tolua_pushAABB(L, bounds.center, bounds.extent);
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_USER_INTERNAL_get_center) {
-    tbx_pushvector3(L, tbx_self<rt::CapsuleCollider>(L, fn)->GetCenter());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_USER_INTERNAL_set_center) {
-    rt::CapsuleCollider* self = tbx_self<rt::CapsuleCollider>(L, fn);
-    self->SetCenter(tbx_checkvector3(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropRadius) {
-    lua_pushnumber(L, tbx_self<rt::CapsuleCollider>(L, fn)->GetRadius());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropRadius) {
-    rt::CapsuleCollider* self = tbx_self<rt::CapsuleCollider>(L, fn);
-    self->SetRadius(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropHeight) {
-    lua_pushnumber(L, tbx_self<rt::CapsuleCollider>(L, fn)->GetHeight());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropHeight) {
-    rt::CapsuleCollider* self = tbx_self<rt::CapsuleCollider>(L, fn);
-    self->SetHeight(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(CapsuleCollider_Get_USER_PropDirection) {
-    lua_pushinteger(L, tbx_self<rt::CapsuleCollider>(L, fn)->GetDirection());
-    return 1;
-}
-
-TBX_BINDING(CapsuleCollider_Set_USER_PropDirection) {
-    rt::CapsuleCollider* self = tbx_self<rt::CapsuleCollider>(L, fn);
-    self->SetDirection(tbx_checkint(L, 2, fn));
-    return 0;
-}
-
-namespace {
-
-const TbxMember kPhysicsMembers[] = {
-    TBX_FUNCTION("Raycast", Physics_USER_INTERNAL_CALL_Internal_Raycast),
+const zvb::Member kPhysicsMembers[] = {
+    {"Raycast", tbx::body<&raycast>, "Physics_USER_INTERNAL_CALL_Internal_Raycast"},
 };
 
-const TbxMember kColliderMembers[] = {
-    TBX_PROPERTY("bounds", Collider_USER_INTERNAL_get_bounds, nullptr),
+const zvb::Member kColliderMembers[] = {
+    property("bounds", "Collider_USER_INTERNAL_get_bounds", method<&rt::Collider::GetBounds>),
 };
 
-const TbxMember kCapsuleColliderMembers[] = {
-    TBX_PROPERTY("center", CapsuleCollider_USER_INTERNAL_get_center, CapsuleCollider_USER_INTERNAL_set_center),
-    TBX_PROPERTY("radius", CapsuleCollider_Get_USER_PropRadius, CapsuleCollider_Set_USER_PropRadius),
-    TBX_PROPERTY("height", CapsuleCollider_Get_USER_PropHeight, CapsuleCollider_Set_USER_PropHeight),
-    TBX_PROPERTY("direction", CapsuleCollider_Get_USER_PropDirection, CapsuleCollider_Set_USER_PropDirection),
+const zvb::Member kCapsuleColliderMembers[] = {
+    property("center", "CapsuleCollider_USER_INTERNAL_get_center", method<&CapsuleCollider::GetCenter>,
+             "CapsuleCollider_USER_INTERNAL_set_center", method<&CapsuleCollider::SetCenter>),
+    property("radius", "CapsuleCollider_Get_USER_PropRadius", method<&CapsuleCollider::GetRadius>,
+             "CapsuleCollider_Set_USER_PropRadius", method<&CapsuleCollider::SetRadius>),
+    property("height", "CapsuleCollider_Get_USER_PropHeight", method<&CapsuleCollider::GetHeight>,
+             "CapsuleCollider_Set_USER_PropHeight", method<&CapsuleCollider::SetHeight>),
+    property("direction", "CapsuleCollider_Get_USER_PropDirection", method<&CapsuleCollider::GetDirection>,
+             "CapsuleCollider_Set_USER_PropDirection", method<&CapsuleCollider::SetDirection>),
 };
 
 }  // namespace
-
 int lua_register_zvn_Physics(lua_State* L) {
     tbx_registerClass(L, "Physics", "ZVNEngine.Physics", "NULL", -1, nullptr, kPhysicsMembers);
     return 1;

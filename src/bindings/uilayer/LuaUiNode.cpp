@@ -1,7 +1,6 @@
 // ui.Ref, ui.Node, ui.Scene, ui.Layer and ui.LayerColor.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
+#include "bindings/common/ScriptRetains.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 #include "platform/engine2d/actions/Action.h"
@@ -15,12 +14,6 @@ namespace zvb {
 namespace {
 
 using e2d::Node;
-
-void Ref_release(e2d::Ref* r) {
-    // A last release deletes the object, and with it cuts its proxy loose.
-    if (r->getReferenceCount() > 0) r->release();
-}
-e2d::Ref* Ref_autorelease(e2d::Ref* r) { return r->autorelease(); }
 
 void Node_addChild1(Node* n, Node* child) { n->addChild(child); }
 void Node_addChild2(Node* n, Node* child, int z) { n->addChild(child, z); }
@@ -63,15 +56,15 @@ e2d::LayerColor* LayerColor_create3(e2d::Color4B c, float w, float h) { return e
 }  // namespace
 
 void registerUiLayerNodes(lua_State* L) {
-    registerClass(L, {"Ref", "ui.Ref", "", "lua_uiLayer_Ref_", typeid(e2d::Ref).name(), nullptr},
+    registerClass(L, classSpec<e2d::Ref>("Ref", "lua_uiLayer_Ref_"),
                   {
-                      {"retain", method<&e2d::Ref::retain>},
-                      {"release", method<&Ref_release>},
-                      {"autorelease", method<&Ref_autorelease>},
+                      {"retain", method<&ScriptRetains::retain>},
+                      {"release", &ScriptRetains::luaRelease},
+                      {"autorelease", &ScriptRetains::luaAutorelease},
                       {"getReferenceCount", method<&e2d::Ref::getReferenceCount>},
                   });
 
-    registerClass(L, {"Node", "ui.Node", "ui.Ref", "lua_uiLayer_Node_", typeid(Node).name(), nullptr},
+    registerClass(L, classSpec<Node, e2d::Ref>("Node", "lua_uiLayer_Node_"),
                   {
                       {"create", classFn<&Node::create>},
                       {"addChild", methodByArity<3, &Node_addChild1, &Node_addChild2, &Node_addChild3>},
@@ -149,17 +142,15 @@ void registerUiLayerNodes(lua_State* L) {
                       {"getName", method<&Node_getName>},
                   });
 
-    registerClass(L, {"Scene", "ui.Scene", "ui.Node", "lua_uiLayer_Scene_", typeid(e2d::Scene).name(), nullptr},
+    registerClass(L, classSpec<e2d::Scene, e2d::Node>("Scene", "lua_uiLayer_Scene_"),
                   {
                       {"create", classFn<&Scene_create>},
                   });
-    registerClass(L, {"Layer", "ui.Layer", "ui.Node", "lua_uiLayer_Layer_", typeid(e2d::Layer).name(), nullptr},
+    registerClass(L, classSpec<e2d::Layer, e2d::Node>("Layer", "lua_uiLayer_Layer_"),
                   {
                       {"create", classFn<&Layer_create>},
                   });
-    registerClass(L,
-                  {"LayerColor", "ui.LayerColor", "ui.Layer", "lua_uiLayer_LayerColor_",
-                   typeid(e2d::LayerColor).name(), nullptr},
+    registerClass(L, classSpec<e2d::LayerColor, e2d::Layer>("LayerColor", "lua_uiLayer_LayerColor_"),
                   {
                       {"create", classFnByArity<0, &LayerColor_create0, &LayerColor_create1, &LayerColor_create3>},
                       {"initWithColor", method<&e2d::LayerColor::initWithColor>},

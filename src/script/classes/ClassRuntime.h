@@ -18,6 +18,16 @@
 
 #include "script/classes/RegistrySlots.h"
 
+// ---- shared with the value types and the state's calls --------------------------------
+namespace classrt {
+// The tag of the runtime's log lines.
+extern const char* const kLogTag;
+// Absolute form of a relative (negative, non-pseudo) index; others unchanged.
+inline int absIndex(lua_State* L, int index) {
+    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
+}
+}  // namespace classrt
+
 // ---- flags ----------------------------------------------------------------------------
 enum : int32_t {
     kToluaFlagStrict = 1,          // a missing member raises instead of giving nil
@@ -46,6 +56,11 @@ void tolua_opentoluatable(lua_State* L);  // the global table `tolua`
 // with its own (which know nothing of "base"). Called once every binding runtime is open,
 // this puts the class runtime's two back and leaves tolua++'s other fields alone.
 void tolua_installpeerfunctions(lua_State* L);
+// Also once every binding runtime is open: puts checked forms of tolua++'s cast, inherit,
+// takeownership and releaseownership into `tolua`. A type name no class has, a number for
+// it, or an inherit without a table raise Lua errors; taking ownership of an object the
+// engine owns (any object not made for Lua by its binding) raises one too.
+void tolua_installcheckedfunctions(lua_State* L);
 
 // ---- keys -----------------------------------------------------------------------------
 // Light-userdata keys (addresses of four distinct static objects).

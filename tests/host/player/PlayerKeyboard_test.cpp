@@ -150,6 +150,7 @@ TEST_F(PlayerLifeTest, OnAnEmulatorTheContentScaleStaysOne) {
         activity->unloadLibrary(JNI_OnUnload);
         lifetest::resetPlayerWorld();
         installSubsystems();
+        useScratchFolders();
         timeline.clear();
     }
 }

@@ -108,7 +108,6 @@ public:
     // Truncated toward zero; the event dispatcher hears of it only when the value changes.
     virtual void setGlobalZOrder(float globalZOrder);
     int getGlobalZOrder() const { return m_globalZOrder; }
-    unsigned getOrderOfArrival() const { return m_orderOfArrival; }
 
     void setTag(int tag) { m_tag = tag; }
     int getTag() const { return m_tag; }
@@ -183,7 +182,6 @@ public:
     void enableRenderGroup(bool enable) { m_renderGroup = enable; }
     bool isRenderGroup() const { return m_renderGroup; }
     void autoScaleToScreen(bool enable);
-    bool isAutoScaleToScreen() const { return m_cameraFacing; }
     // The last visit found the camera-facing node outside the camera's view.
     bool isCameraCulled() const { return m_cameraCulled; }
 

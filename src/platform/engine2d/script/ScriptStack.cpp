@@ -145,6 +145,12 @@ int ScriptStack::executeGlobalFunction(const char* name) {
     const int top = lua_gettop(L);
     lua_pushstring(L, name);
     lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, -1)) {
+        // The life-cycle functions are each the game's to define or not: one it left out is
+        // skipped without a word.
+        lua_settop(L, top);
+        return 0;
+    }
     if (!lua_isfunction(L, -1)) {
         log("[LUA ERROR] name '%s' does not represent a Lua function", name);
         lua_settop(L, top);

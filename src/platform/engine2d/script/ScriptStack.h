@@ -62,8 +62,9 @@ public:
     // Runs a chunk. Returns the number the chunk returns (see callFunctionByHandler), 0 on
     // an error, which is logged. The stack is left as found.
     int executeString(const char* code);
-    // Calls the global function of that name with no arguments; a global that is not a
-    // function is logged and nothing is called. The stack is left as found.
+    // Calls the global function of that name with no arguments; a global the scripts never
+    // set is skipped quietly, one that holds something other than a function is logged, and
+    // nothing is called. The stack is left as found.
     int executeGlobalFunction(const char* name);
     // Calls the function kept under `handler` with the `numArgs` values on top of the
     // stack. The whole stack is emptied afterwards, on every path: callers must not keep

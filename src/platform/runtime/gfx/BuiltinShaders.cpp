@@ -1,7 +1,8 @@
 // The runtime's own shader programs, registered under the names the 2D layer and the effects
-// look up. All are GLSL ES 1.00 (they build on OpenGL ES 2 and 3 contexts alike) and share
-// one vertex program: positions arrive already transformed into the 2D layer's world, so the
-// vertex program only applies projection x view x world.
+// look up, and the two 3D shaders "Default" and "Diffuse". All are GLSL ES 1.00 (they build on
+// OpenGL ES 2 and 3 contexts alike). All but "Diffuse" share one vertex program: positions
+// arrive already transformed into the 2D layer's world, so the vertex program only applies
+// projection x view x world.
 //
 // The combined colour-and-alpha layout ("rgbalpha", textures of alpha kind 1): the image is
 // twice as tall as the picture. Its upper half (the first rows of the image, v from 0 to
@@ -50,6 +51,55 @@ const char* const kPlainTail = R"(
 }
 )";
 
+// The lit program: positions arrive in the object's space and are lit in the world's. The
+// meshes carry no normals, so each triangle is lit with its own face normal, taken from how
+// the world position changes across the screen and turned towards the viewer (faces a camera
+// sees face it). The colour is _Color x _MainTex x the vertex colour; its rgb is lit by the
+// ambient colour plus each light's colour times max(0, n . l) (l towards the light: a
+// direction for directional lights, from the surface to a point light's position, which has
+// no fall-off). Alpha is not lit.
+const char* const kLitVertex = R"(
+attribute vec3 zv_Vertex;
+attribute vec4 zv_Color;
+attribute vec2 zv_TexCoord0;
+uniform highp mat4 zv_MatrixMVP;
+uniform highp mat4 zv_MatrixM;
+varying mediump vec4 v_Color;
+varying highp vec2 v_UV;
+varying highp vec3 v_World;
+void main() {
+    gl_Position = zv_MatrixMVP * vec4(zv_Vertex, 1.0);
+    v_World = (zv_MatrixM * vec4(zv_Vertex, 1.0)).xyz;
+    v_Color = zv_Color;
+    v_UV = zv_TexCoord0;
+}
+)";
+
+const char* const kLitFragment = R"(#extension GL_OES_standard_derivatives : enable
+precision highp float;
+varying mediump vec4 v_Color;
+varying highp vec2 v_UV;
+varying highp vec3 v_World;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 zv_Viewer;
+uniform vec4 zv_Ambient;
+uniform vec4 zv_LightPosition[4];
+uniform vec4 zv_LightColor[4];
+void main() {
+    vec4 albedo = texture2D(_MainTex, v_UV) * _Color * v_Color;
+    vec3 n = normalize(cross(dFdx(v_World), dFdy(v_World)));
+    vec3 towardsViewer = zv_Viewer.xyz - v_World * zv_Viewer.w;
+    if (dot(n, towardsViewer) < 0.0) n = -n;
+    vec3 light = zv_Ambient.rgb;
+    for (int i = 0; i < 4; ++i) {
+        vec3 l = normalize(zv_LightPosition[i].xyz - v_World * zv_LightPosition[i].w);
+        light += zv_LightColor[i].rgb * max(dot(n, l), 0.0);
+    }
+    gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+)";
+
 std::string Fragment(const char* uniforms, const char* body, bool gray) {
     return std::string(kHead) + uniforms + "void main() {\n" + body + (gray ? kGrayTail : kPlainTail);
 }
@@ -74,9 +124,9 @@ ShaderPropertyInfo Prop(const char* name, ShaderPropertyType type, Vector4f valu
 const uint32_t kAllChannels = kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0;
 
 Shader* Add(const char* name, const std::string& fragment, std::vector<ShaderPropertyInfo> props, int queue = 3000,
-            uint32_t channels = kAllChannels) {
+            uint32_t channels = kAllChannels, const char* vertex = kVertex) {
     ShaderPass pass;
-    pass.vertexSource = kVertex;
+    pass.vertexSource = vertex;
     pass.fragmentSource = fragment;
     pass.channels.m_Channels = channels;
     std::vector<ShaderPass> passes;
@@ -97,7 +147,17 @@ void RegisterBuiltinShaders() {
                                                Prop("_AlphaTex", ShaderPropertyType::Texture)};
     };
 
-    Add("Default", Fragment(kMainTex, kTextureBody, false), tex(), 2000);
+    // The 3D shaders: "_Color" (white unless set) times "_MainTex" (white unless set) times
+    // the vertex colour; "Default" unlit, "Diffuse" lit as above.
+    const auto colourTex = [] {
+        return std::vector<ShaderPropertyInfo>{Prop("_Color", ShaderPropertyType::Color, Vector4f(1, 1, 1, 1)),
+                                               Prop("_MainTex", ShaderPropertyType::Texture)};
+    };
+    Add("Default",
+        Fragment("uniform sampler2D _MainTex;\nuniform vec4 _Color;\n",
+                 "    vec4 c = texture2D(_MainTex, v_UV) * _Color * v_Color;\n", false),
+        colourTex(), 2000);
+    Add("Diffuse", kLitFragment, colourTex(), 2000, kAllChannels, kLitVertex);
     // The copy of a full-screen blit: the source as it is.
     Add("Hidden/BlitCopy", Fragment(kMainTex, "    vec4 c = texture2D(_MainTex, v_UV);\n", false), tex(), 2000);
     Add("Internal-GUITexture", Fragment(kMainTex, kTextureBody, false), tex());

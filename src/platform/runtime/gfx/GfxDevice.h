@@ -17,6 +17,18 @@ namespace rt {
 class Shader;
 class MaterialPropertyBlock;
 
+// The scene's lighting as the built-in lit shaders see it: the ambient colour and up to
+// kMaxSceneLights lights, each a position (x, y, z, 1: a point light there) or a direction
+// towards the light (x, y, z, 0: a directional light), and its colour times its intensity.
+// Lights past `count` are black.
+struct GfxSceneLights {
+    static constexpr int kMaxSceneLights = 4;
+    ColorRGBAf ambient = ColorRGBAf(0, 0, 0, 1);
+    int count = 0;
+    Vector4f position[kMaxSceneLights];
+    ColorRGBAf color[kMaxSceneLights];
+};
+
 // What the device was last told; kept by every device for its getters.
 struct GfxDeviceState {
     const DeviceBlendState* blend = nullptr;
@@ -32,6 +44,7 @@ struct GfxDeviceState {
     bool overlayDrawing = false;
     TextureID renderTarget;  // none: the device's own target
     int renderTargetWidth = 0, renderTargetHeight = 0, renderTargetDepthBits = 0;
+    GfxSceneLights lights;
 };
 
 class GfxDevice {
@@ -121,6 +134,11 @@ public:
     // a device that has no pixels.
     virtual bool ReadPixels(int x, int y, int width, int height, void* rgba) = 0;
 
+    // The frame's drawing is all issued (where a real device presents it). A device that
+    // queues its work waits here as a buffer swap would, so the game runs at the rate frames
+    // are drawn and the queued frames do not pile up; the others do nothing.
+    virtual void EndFrame() {}
+
     // Render targets. Draws, clears, viewports and read-backs go to the device's own target
     // until a render texture's target is made current: `colour` is the texture number its
     // colour (RGBA8) is sampled under afterwards; `depthBits` 0 gives it no depth buffer, 16
@@ -133,6 +151,10 @@ public:
     // What each camera's render starts from: scissor off, stencil off, the camera's
     // viewport, identity world, view and projection matrices.
     void ResetCameraState(const RectInt& viewport);
+
+    // The lighting the next draws are lit with (the render sets it once a frame).
+    virtual void SetSceneLights(const GfxSceneLights& lights) { m_State.lights = lights; }
+    const GfxSceneLights& GetSceneLights() const { return m_State.lights; }
 
     const GfxDeviceState& GetState() const { return m_State; }
     const Matrix4x4f& GetWorldMatrix() const { return m_State.world; }

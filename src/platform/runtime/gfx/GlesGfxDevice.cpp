@@ -54,9 +54,26 @@ struct Program {
     bool failed = false;
     GLint attribPosition = -1, attribColor = -1, attribUV = -1;
     GLint mvp = -1, alphaRef = -1;
+    // The lit programs' inputs: the world matrix, where the viewer is, the scene's lights.
+    GLint world = -1, viewer = -1, ambient = -1, lightPosition = -1, lightColor = -1;
     std::vector<ProgramUniform> uniforms;
     const Shader* shader = nullptr;
 };
+
+// Where the viewer is for the lit programs, in world space: the eye (x, y, z, 1) under a
+// perspective projection, the direction towards the viewer (x, y, z, 0) under an orthographic
+// one (the way the projection's depth falls).
+Vector4f ViewerInWorld(const Matrix4x4f& view, const Matrix4x4f& projection) {
+    Matrix4x4f cameraToWorld;
+    if (!view.Invert(cameraToWorld)) return Vector4f(0, 0, 1, 0);
+    if (projection.Get(3, 2) != 0.0f || projection.Get(3, 3) != 1.0f) {
+        const Vector3f eye = cameraToWorld.MultiplyPoint3(Vector3f(0, 0, 0));
+        return Vector4f(eye.x, eye.y, eye.z, 1);
+    }
+    const Vector3f towards =
+        NormalizeSafe(cameraToWorld.MultiplyVector3(Vector3f(0, 0, projection.Get(2, 2) > 0.0f ? -1.0f : 1.0f)));
+    return Vector4f(towards.x, towards.y, towards.z, 0);
+}
 
 GLenum GLFactor(BlendFactor f) {
     switch (f) {
@@ -168,6 +185,19 @@ struct GlesGfxDevice::Impl {
     Program* current = nullptr;
     MaterialPropertyBlock materialValues;
     const MaterialPropertyBlock* pendingBlock = nullptr;
+    GLsync lastFrame = nullptr;  // the fence that ended the frame before the current one
+
+    // Waits for a fence in slices, so a context that never gets there is reported, not hung on.
+    void Await(GLsync fence) {
+        const GLuint64 kSlice = 1000000000ull;  // 1 s
+        const int kSlices = 10;
+        for (int i = 0; i < kSlices; ++i) {
+            const GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSlice);
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) return;
+            if (r != GL_TIMEOUT_EXPIRED) break;
+        }
+        LogMessage(kLogError, "GLES: a frame was not drawn within %d s; going on without it", kSlices);
+    }
 
     bool MakeCurrent() const { return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE; }
 
@@ -341,6 +371,11 @@ struct GlesGfxDevice::Impl {
         p.attribUV = glGetAttribLocation(p.program, "zv_TexCoord0");
         p.mvp = glGetUniformLocation(p.program, "zv_MatrixMVP");
         p.alphaRef = glGetUniformLocation(p.program, "zv_AlphaRef");
+        p.world = glGetUniformLocation(p.program, "zv_MatrixM");
+        p.viewer = glGetUniformLocation(p.program, "zv_Viewer");
+        p.ambient = glGetUniformLocation(p.program, "zv_Ambient");
+        p.lightPosition = glGetUniformLocation(p.program, "zv_LightPosition");
+        p.lightColor = glGetUniformLocation(p.program, "zv_LightColor");
         GLint count = 0;
         glGetProgramiv(p.program, GL_ACTIVE_UNIFORMS, &count);
         int unit = 0;
@@ -548,6 +583,7 @@ GlesGfxDevice::~GlesGfxDevice() {
         }
         for (auto& p : g.programs)
             if (p.second.program) glDeleteProgram(p.second.program);
+        if (g.lastFrame) glDeleteSync(g.lastFrame);
         glDeleteTextures(1, &g.white);
         glDeleteRenderbuffers(1, &g.colorRB);
         glDeleteRenderbuffers(1, &g.depthRB);
@@ -560,7 +596,6 @@ GlesGfxDevice::~GlesGfxDevice() {
 
 int GlesGfxDevice::GetTargetWidth() const { return m_Impl->width; }
 int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
-bool GlesGfxDevice::IsES3() const { return m_Impl->es3; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
 
 void GlesGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef) {
@@ -802,6 +837,30 @@ void GlesGfxDevice::DrawBuffers(const MeshBufferData& b, const DrawRange& range,
     const Matrix4x4f mvp = m_State.projection * m_State.view * m_State.world;
     if (p->mvp >= 0) glUniformMatrix4fv(p->mvp, 1, GL_FALSE, mvp.m_Data);
     if (p->alphaRef >= 0) glUniform1f(p->alphaRef, m_State.alphaRef);
+    if (p->world >= 0) glUniformMatrix4fv(p->world, 1, GL_FALSE, m_State.world.m_Data);
+    if (p->viewer >= 0) {
+        const Vector4f v = ViewerInWorld(m_State.view, m_State.projection);
+        glUniform4f(p->viewer, v.x, v.y, v.z, v.w);
+    }
+    if (p->ambient >= 0 || p->lightPosition >= 0 || p->lightColor >= 0) {
+        const GfxSceneLights& lights = m_State.lights;
+        float positions[4 * GfxSceneLights::kMaxSceneLights], colours[4 * GfxSceneLights::kMaxSceneLights];
+        for (int i = 0; i < GfxSceneLights::kMaxSceneLights; ++i) {
+            const bool on = i < lights.count;
+            const Vector4f& pos = lights.position[i];
+            const ColorRGBAf& col = lights.color[i];
+            const float pv[4] = {on ? pos.x : 0.0f, on ? pos.y : 0.0f, on ? pos.z : 1.0f, on ? pos.w : 0.0f};
+            const float cv[4] = {on ? col.r : 0.0f, on ? col.g : 0.0f, on ? col.b : 0.0f, 1.0f};
+            for (int k = 0; k < 4; ++k) {
+                positions[i * 4 + k] = pv[k];
+                colours[i * 4 + k] = cv[k];
+            }
+        }
+        if (p->ambient >= 0)
+            glUniform4f(p->ambient, lights.ambient.r, lights.ambient.g, lights.ambient.b, lights.ambient.a);
+        if (p->lightPosition >= 0) glUniform4fv(p->lightPosition, GfxSceneLights::kMaxSceneLights, positions);
+        if (p->lightColor >= 0) glUniform4fv(p->lightColor, GfxSceneLights::kMaxSceneLights, colours);
+    }
     g.pendingBlock = block;
     for (const ProgramUniform& u : p->uniforms) g.SetUniform(u);
     g.pendingBlock = nullptr;
@@ -822,6 +881,25 @@ bool GlesGfxDevice::ReadPixels(int x, int y, int width, int height, void* rgba) 
     if (!rgba || width < 1 || height < 1) return false;
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
+}
+
+void GlesGfxDevice::EndFrame() {
+    Impl& g = *m_Impl;
+    if (!g.es3) {
+        glFinish();
+        return;
+    }
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {
+        glFinish();
+    } else {
+        glFlush();  // the frame's work starts while the next frame is issued
+    }
+    if (g.lastFrame) {
+        g.Await(g.lastFrame);
+        glDeleteSync(g.lastFrame);
+    }
+    g.lastFrame = fence;
 }
 
 void GlesGfxDevice::SetRenderTarget(TextureID colour, int width, int height, int depthBits) {

@@ -22,7 +22,6 @@ public:
 
     int GetTargetWidth() const;
     int GetTargetHeight() const;
-    bool IsES3() const;
     // GL_RENDERER of the context.
     const std::string& GetRendererName() const;
 
@@ -55,6 +54,10 @@ public:
     void ReleaseMeshBuffers(uint32_t meshID) override;
     // Reads the current target.
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // At most two frames in flight: the one just ended and the one about to start. Each
+    // frame's end puts a fence into the command stream and waits for the fence of the frame
+    // before (without fences, OpenGL ES 2: for all its work).
+    void EndFrame() override;
     // Render textures are framebuffers whose colour is a texture; a target that cannot be
     // made is logged and drawing goes to the device's own target.
     void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;

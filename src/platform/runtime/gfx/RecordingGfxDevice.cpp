@@ -203,6 +203,11 @@ void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& m) {
     if (m_Inner) m_Inner->SetWorldMatrix(m);
 }
 
+void RecordingGfxDevice::SetSceneLights(const GfxSceneLights& lights) {
+    m_State.lights = lights;
+    if (m_Inner) m_Inner->SetSceneLights(lights);
+}
+
 void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& m) {
     Add(GfxCallKind::SetViewMatrix).matrix = m;
     m_State.view = m;
@@ -239,6 +244,10 @@ void RecordingGfxDevice::DisableScissor() {
     Add(GfxCallKind::DisableScissor);
     m_State.scissorEnabled = false;
     if (m_Inner) m_Inner->DisableScissor();
+}
+
+void RecordingGfxDevice::EndFrame() {
+    if (m_Inner) m_Inner->EndFrame();
 }
 
 void RecordingGfxDevice::SetOverlayDrawing(bool on) {

@@ -63,7 +63,6 @@ public:
     // Every call as ToString() lines, optionally only those of one kind.
     std::vector<std::string> Lines() const;
     void ClearCalls() { m_Calls.clear(); }
-    GfxDevice* Inner() const { return m_Inner; }
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
@@ -76,6 +75,8 @@ public:
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
     void SetOverlayDrawing(bool on) override;
+    // Not a call of the log: kept, and handed to the device behind.
+    void SetSceneLights(const GfxSceneLights& lights) override;
     void Clear(int clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void UploadTexture2D(TextureID id, TextureFormat format, const void* data, size_t size, int width, int height,
                          int mipCount) override;
@@ -91,6 +92,8 @@ public:
                      uint32_t flagsWord) override;
     void ReleaseMeshBuffers(uint32_t meshID) override;
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // Not a call of the log: handed to the inner device only.
+    void EndFrame() override;
     // ints: texture number, width, height, depth bits.
     void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;
     uintptr_t GetNativeTexturePtr(TextureID id) const override;

@@ -7,7 +7,10 @@
 //
 // What the device gives every program: attributes zv_Vertex (vec3), zv_Color (vec4, bytes
 // normalised) and zv_TexCoord0 (vec2); uniforms zv_MatrixMVP (projection x view x world),
-// zv_AlphaRef (float); each property as a uniform of its own name, textures as samplers.
+// zv_MatrixM (world), zv_AlphaRef (float), and for lit programs zv_Viewer (the eye in world
+// space, w 1, or under an orthographic projection the direction towards the viewer, w 0),
+// zv_Ambient and zv_LightPosition[4] / zv_LightColor[4] (GfxSceneLights); each property as a
+// uniform of its own name, textures as samplers.
 // Main thread only.
 #include <map>
 #include <memory>

@@ -12,23 +12,59 @@ Quaternionf Quaternionf::AxisAngle(const Vector3f& axis, float radians) {
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
 }
 
-Quaternionf Quaternionf::Euler(const Vector3f& r) {
-    const Quaternionf qx = AxisAngle({1, 0, 0}, r.x);
-    const Quaternionf qy = AxisAngle({0, 1, 0}, r.y);
-    const Quaternionf qz = AxisAngle({0, 0, 1}, r.z);
-    return qy * qx * qz;
+namespace {
+
+// qy * qx * qz, worked out in doubles so that each component is the float nearest to it.
+Quaternionf eulerRadians(double rx, double ry, double rz) {
+    const double hx = 0.5 * rx, hy = 0.5 * ry, hz = 0.5 * rz;
+    const double sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy);
+    const double sz = std::sin(hz), cz = std::cos(hz);
+    return {static_cast<float>(cy * sx * cz + sy * cx * sz), static_cast<float>(sy * cx * cz - cy * sx * sz),
+            static_cast<float>(cy * cx * sz - sy * sx * cz), static_cast<float>(cy * cx * cz + sy * sx * sz)};
 }
 
+void toEulerRadians(const Quaternionf& q, double out[3]) {
+    // R = Ry(b) Rx(a) Rz(c): R12 = -sin a, (R10, R11) = cos a (sin c, cos c), and with c
+    // known, R Rz(-c) = Ry(b) Rx(a), whose first column is (cos b, 0, -sin b). Taking b from
+    // that product (rather than from R02 / R22) keeps the three angles one exact rotation
+    // even near the poles, where cos a is small and c comes out of a ratio of two small
+    // numbers. The pitch comes from atan2, which stays exact where asin loses precision.
+    double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
+    const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    out[0] = out[1] = out[2] = 0.0;
+    if (!(n > 1e-30)) return;
+    qx /= n;
+    qy /= n;
+    qz /= n;
+    qw /= n;
+    const double r00 = 1.0 - 2.0 * (qy * qy + qz * qz), r01 = 2.0 * (qx * qy - qw * qz);
+    const double r10 = 2.0 * (qx * qy + qw * qz), r11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+    const double r12 = 2.0 * (qy * qz - qw * qx);
+    const double r20 = 2.0 * (qx * qz - qw * qy), r21 = 2.0 * (qy * qz + qw * qx);
+    const double cosA = std::hypot(r10, r11);
+    const double a = std::atan2(-r12, cosA);
+    double c = std::atan2(r10, r11);
+    // Near a pole roll and yaw turn about almost the same axis. A roll whose part in the
+    // rotation (about cos a x c) is below what a float quaternion can hold is noise of the
+    // storage: it goes to the yaw, so (89.9, 30, 0) reads back as it was set.
+    const double kFloatNoise = 1.2e-7;
+    if (cosA * std::fabs(c) < kFloatNoise) c = 0.0;
+    const double cc = std::cos(c), sc = std::sin(c);
+    out[0] = a;
+    out[1] = std::atan2(-(r20 * cc - r21 * sc), r00 * cc - r01 * sc);
+    out[2] = c;
+}
+
+const double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+}  // namespace
+
+Quaternionf Quaternionf::Euler(const Vector3f& r) { return eulerRadians(r.x, r.y, r.z); }
+
 Vector3f Quaternionf::ToEuler() const {
-    // R = Ry(b) Rx(a) Rz(c): R12 = -sin a, R02 / R22 = tan b, R10 / R11 = tan c.
-    const Matrix4x4f m = QuaternionToMatrix(Normalize(*this));
-    const float s = -m.Get(1, 2);
-    if (s >= 0.99999f || s <= -0.99999f) {
-        // Looking straight up or down: roll and yaw share one axis; put it all in yaw.
-        const float a = s > 0 ? 1.5707963f : -1.5707963f;
-        return {a, std::atan2(-m.Get(2, 0), m.Get(0, 0)), 0.0f};
-    }
-    return {std::asin(s), std::atan2(m.Get(0, 2), m.Get(2, 2)), std::atan2(m.Get(1, 0), m.Get(1, 1))};
+    double r[3];
+    toEulerRadians(*this, r);
+    return {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2])};
 }
 
 Quaternionf Normalize(const Quaternionf& q) {
@@ -45,8 +81,6 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v) {
 }
 
 namespace {
-const float kDegToRad = 0.017453292519943295f;
-const float kRadToDeg = 57.29577951308232f;
 
 // The rotation of the orthonormal frame (right, up, forward) as columns.
 Quaternionf frameToQuaternion(const Vector3f& right, const Vector3f& up, const Vector3f& forward) {
@@ -57,10 +91,11 @@ Quaternionf frameToQuaternion(const Vector3f& right, const Vector3f& up, const V
     return MatrixToQuaternion(m);
 }
 
-float wrapDegrees(float a) {
-    float w = std::fmod(a, 360.0f);
-    if (w < 0.0f) w += 360.0f;
-    // A tiny negative angle wraps to exactly 360 in float.
+float wrapDegrees(double radians) {
+    double d = std::fmod(radians / kDegreesToRadians, 360.0);
+    if (d < 0.0) d += 360.0;
+    // A tiny negative angle wraps to exactly 360 once it is a float.
+    const float w = static_cast<float>(d);
     return w >= 360.0f ? 0.0f : w;
 }
 }  // namespace
@@ -88,12 +123,13 @@ Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to) {
 }
 
 Quaternionf EulerToQuaternion(const Vector3f& degrees) {
-    return Quaternionf::Euler(degrees * kDegToRad);
+    return eulerRadians(degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians, degrees.z * kDegreesToRadians);
 }
 
 Vector3f QuaternionToEuler(const Quaternionf& q) {
-    const Vector3f r = q.ToEuler() * kRadToDeg;
-    return {wrapDegrees(r.x), wrapDegrees(r.y), wrapDegrees(r.z)};
+    double r[3];
+    toEulerRadians(q, r);
+    return {wrapDegrees(r[0]), wrapDegrees(r[1]), wrapDegrees(r[2])};
 }
 
 Quaternionf LookRotation(const Vector3f& forward, const Vector3f& up) {

@@ -4,14 +4,19 @@
 // current (its render texture, or the device's own target), sets the graphics device up (its
 // pixel viewport, the clear its flags ask for, its matrices), culls the scene's renderers and
 // draws those it sees: first the renderers of the scene's objects, then the intermediate
-// renderers; afterwards the frame's intermediate renderers are deleted. A camera sees a
+// renderers; afterwards the frame's intermediate renderers are deleted. A camera with image
+// filters draws into a texture of its own and hands the image through them
+// (imagefilter/ImageFilters.h): the after-opaque ones between its opaque and its other
+// renderers, the others at the end. A camera sees a
 // renderer whose layer bit is in its culling mask, whose world bounds meet its view frustum
 // and whose bounds' centre lies within the camera's cull distance of that layer.
 //
 // A scene renderer draws each of its materials' passes over its sub-meshes (Renderer.h), in
 // ascending render queue of its first material; queues below 2500 draw opaque, the others
 // alpha-blended without writing depth, both culling back faces and testing depth. What each
-// camera drew is recorded for tests. Main thread only.
+// camera drew is recorded for tests. Before the cameras the device gets the scene's lighting
+// for the built-in lit shaders: the render settings' ambient colour and the first four enabled
+// directional and point lights on active objects (GfxSceneLights). Main thread only.
 #include <vector>
 
 namespace rt {
@@ -27,8 +32,8 @@ void SetSceneHasOcclusionData(bool has);
 
 // The renderers `camera` sees, in the order they were added.
 void CullIntermediateRenderers(const Camera& camera, std::vector<IntermediateRenderer*>& visible);
-// The enabled renderers with a mesh on objects active in their hierarchy that `camera` sees,
-// in scene order.
+// The enabled, visible renderers with a mesh on objects active in their hierarchy that
+// `camera` sees, in scene order.
 void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible);
 
 // Runs at the start of each camera's render, after the device is set up; null removes it.
