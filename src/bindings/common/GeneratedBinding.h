@@ -311,7 +311,7 @@ struct Push<std::optional<std::string>> {
 
 // ---- the class ----------------------------------------------------------------------------
 
-// The spec of a class from its LuaType line and its base's (Base void: none). Its g_luaType
+// The description of a class from its LuaType line and its base's (Base void: none). Its g_luaType
 // entry is recorded unless `record` is false (classes whose objects are not pushed by it).
 template <class T, class Base = void>
 ClassSpec classSpec(const char* name, const char* prefix, lua_CFunction collector = nullptr, bool record = true) {
