@@ -1,7 +1,8 @@
 // One particle technique frame of the reference effect (quota 1,000, a box emitter with random
 // colour and random life, dt 1/60, one quad per particle written into the render buffer and
-// recorded into the 2D renderer), against a flat loop over plain arrays that does the same
-// expire / emit / move / fill arithmetic with the same random draws. Target: at most 2x the
+// recorded into the 2D renderer), against a flat loop over a plain array of particle values
+// that does the same expire / emit / move / fill arithmetic with the same random draws (and
+// removes an expired particle by moving the last one into its place). Target: at most 2x the
 // flat loop. Prints the ratio of the medians of the repetitions and the nanoseconds per live
 // particle of each.
 #include <benchmark/benchmark.h>
@@ -107,17 +108,18 @@ struct FlatRoad {
     static float s() { return static_cast<float>(UiParticleHelper::SymmetricRandom()); }
 
     void frame() {
-        // Expire (oldest first, keeping the order), then emit within the quota.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < live.size(); ++i) {
+        // Expire (a gap is filled by the last particle: the cheapest removal, order aside), then
+        // emit within the quota.
+        for (std::size_t i = 0; i < live.size();) {
             P& p = live[i];
             if (p.ttl >= kDt) {
                 p.ttl -= kDt;
-                if (kept != i) live[kept] = p;
-                ++kept;
+                ++i;
+            } else {
+                p = live.back();
+                live.pop_back();
             }
         }
-        live.resize(kept);
         const float T = 3.0f;
         float d = kDt - std::trunc(kDt / T) * T;
         clock += d;
