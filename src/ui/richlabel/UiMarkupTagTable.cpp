@@ -1,16 +1,24 @@
 #include "ui/richlabel/UiMarkupTagTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-const uint32_t kUnknown = 0xFFFFFFFFu;
-const uint32_t kFail = 0xFFFFFFFEu;
-
 // Tables larger than this are not kept for the next text.
-const std::size_t kKeptEntries = 4096;
+const uint32_t kKeptEntries = 4096;
 
-bool isNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+// Letters A to Z, a to z and the underscore.
+struct NameChars {
+    bool is[256] = {};
+    NameChars() {
+        for (int c = 'A'; c <= 'Z'; ++c) is[c] = is[c + 'a' - 'A'] = true;
+        is[static_cast<unsigned char>('_')] = true;
+    }
+};
+const NameChars kNameChars;
+
+inline bool isNameChar(char c) { return kNameChars.is[static_cast<unsigned char>(c)]; }
 
 const char* nameEnd(const char* p) {
     while (isNameChar(*p)) ++p;
@@ -22,13 +30,7 @@ const char* blanksEnd(const char* p) {
     return p;
 }
 
-bool startsWith(const char* p, const char* prefix) {
-    while (*prefix)
-        if (*p++ != *prefix++) return false;
-    return true;
-}
-
-bool isBreak(const char* p) { return startsWith(p, "<br>") || startsWith(p, "<br/>"); }
+bool isBreak(const char* p) { return p[1] == 'b' && p[2] == 'r' && (p[3] == '>' || (p[3] == '/' && p[4] == '>')); }
 
 enum HeadKind { kHeadFails, kHeadCloses, kHeadOpensBody };
 
@@ -74,108 +76,102 @@ HeadKind scanHead(const char* text, uint32_t length, uint32_t at, uint32_t* pos)
 void UiMarkupTagTable::reset(const char* text, uint32_t length) {
     m_text = text;
     m_length = length;
-    m_entries.clear();
-    m_frames.clear();
-    m_visited.clear();
-    const char* end = text + length;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));
-         ++p)
-        m_entries.push_back(Entry{static_cast<uint32_t>(p - text), kUnknown, kUnknown});
+    const uint32_t count = static_cast<uint32_t>(std::count(text, text + length, '<'));
+    if (!m_entries || m_capacity < count + 1) {
+        m_entries.reset(new Entry[count + 1]);
+        m_capacity = count + 1;
+    }
+    m_count = count;
+    // Every '<', in order: eight bytes at a time, each '<' among them found by its bit.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its low byte");
+    const uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    uint32_t n = 0, i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const uint64_t x = word ^ 0x3C3C3C3C3C3C3C3Cull;           // '<' bytes become zero
+        uint64_t zeros = ~(((x & lows) + lows) | x | lows);     // the high bit of each zero byte
+        while (zeros) {
+            m_entries[n++].at = i + static_cast<uint32_t>(__builtin_ctzll(zeros)) / 8;
+            zeros &= zeros - 1;
+        }
+    }
+    for (; i < length; ++i)
+        if (text[i] == '<') m_entries[n++].at = i;
+    m_entries[count] = Entry{length, kNoTag, count, count};
+    for (uint32_t i = count; i-- > 0;) work(i);
 }
 
 void UiMarkupTagTable::release() {
     m_text = nullptr;
     m_length = 0;
-    if (m_entries.capacity() > kKeptEntries) std::vector<Entry>().swap(m_entries);
-    if (m_frames.capacity() > kKeptEntries) std::vector<Frame>().swap(m_frames);
-    if (m_visited.capacity() > kKeptEntries) std::vector<uint32_t>().swap(m_visited);
-    m_entries.clear();
+    m_count = 0;
+    if (m_capacity > kKeptEntries) {
+        m_entries.reset();
+        m_capacity = 0;
+    }
 }
 
-uint32_t UiMarkupTagTable::tagEnd(uint32_t index) {
-    if (m_entries[index].tag == kUnknown && open(index)) run();
-    const uint32_t tag = m_entries[index].tag;
-    return tag == kFail ? kNoTag : tag;
-}
-
-// Reads the head of tag `index`. A tag without a body (or with a bad head) is settled here;
-// for one with a body, a frame that scans the body is pushed and true returned.
-bool UiMarkupTagTable::open(uint32_t index) {
+// The answers for '<' number `index`, from those of every later '<'.
+inline void UiMarkupTagTable::work(uint32_t index) {
+    Entry& e = m_entries[index];
+    const Entry& after = m_entries[index + 1];
+    const char* p = m_text + e.at;
+    if (p[1] == '/') {
+        // Never a tag. Unless a backslash protects it, a body scan stops here, and the tag
+        // whose body it ends closes with it: a closing name (any, or none), blanks, '>'.
+        if (e.at > 0 && p[-1] == '\\') {
+            e.tag = kNoTag;
+            e.stop = after.stop;
+            e.mark = after.mark;
+        } else {
+            const char* q = blanksEnd(nameEnd(p + 2));
+            e.tag = *q == '>' ? static_cast<uint32_t>(q + 1 - m_text) : kNoTag;
+            e.stop = index;
+            e.mark = index;
+        }
+        return;
+    }
+    if (isBreak(p)) {  // a break holds no other '<'
+        e.tag = kNoTag;
+        e.stop = after.stop;
+        e.mark = index;
+        return;
+    }
     uint32_t pos = 0;
-    switch (scanHead(m_text, m_length, m_entries[index].at, &pos)) {
+    switch (scanHead(m_text, m_length, e.at, &pos)) {
     case kHeadFails:
-        m_entries[index].tag = kFail;
-        return false;
+        break;
     case kHeadCloses:
-        m_entries[index].tag = pos;
-        return false;
-    case kHeadOpensBody:
+        e.tag = pos;
+        e.stop = m_entries[firstAtOrAfter(index + 1, pos)].stop;
+        e.mark = index;
+        return;
+    case kHeadOpensBody: {
+        const uint32_t stop = m_entries[firstAtOrAfter(index + 1, pos)].stop;
+        if (stop < m_count && m_entries[stop].tag != kNoTag) {
+            e.tag = m_entries[stop].tag;
+            e.stop = m_entries[stop + 1].stop;  // nothing between the "</" and its '>' is a '<'
+            e.mark = index;
+            return;
+        }
         break;
     }
-    m_frames.push_back(Frame{index, static_cast<uint32_t>(m_visited.size()), firstAtOrAfter(index + 1, pos)});
-    return true;
-}
-
-// Scans the bodies on the frame stack until every one has settled. Between two '<' a body
-// scan only steps over text, so it goes from '<' to '<'.
-void UiMarkupTagTable::run() {
-    const uint32_t count = this->count();
-    while (!m_frames.empty()) {
-        const uint32_t j = m_frames.back().next;
-        if (j >= count) {  // the text ended inside the body
-            finish(kFail);
-            continue;
-        }
-        Entry& e = m_entries[j];
-        if (e.chain != kUnknown) {  // an earlier scan went on from here: this one goes the same way
-            finish(e.chain);
-            continue;
-        }
-        m_visited.push_back(j);
-        const char* p = m_text + e.at;
-        // Bodies start after a '>', so the byte before a '<' here is in the text.
-        if (p[1] == '/' && p[-1] != '\\') {
-            finish(closing(j));
-            continue;
-        }
-        if (isBreak(p)) {
-            m_frames.back().next = j + 1;  // a break holds no other '<'
-            continue;
-        }
-        if (e.tag == kUnknown && open(j)) continue;  // its body first; this frame waits at j
-        const uint32_t tag = m_entries[j].tag;
-        m_frames.back().next = tag == kFail ? j + 1 : firstAtOrAfter(j + 1, tag);
     }
+    e.tag = kNoTag;
+    e.stop = after.stop;
+    e.mark = after.mark;
 }
 
-// The body on top of the stack has settled: so has every place its scan passed, and its tag.
-void UiMarkupTagTable::finish(uint32_t outcome) {
-    const Frame done = m_frames.back();
-    m_frames.pop_back();
-    for (std::size_t i = done.visitedBase; i < m_visited.size(); ++i) m_entries[m_visited[i]].chain = outcome;
-    m_visited.resize(done.visitedBase);
-    m_entries[done.tag].tag = outcome;
-    if (!m_frames.empty())
-        m_frames.back().next = outcome == kFail ? done.tag + 1 : firstAtOrAfter(done.tag + 1, outcome);
-}
-
-// A body stopped at the "</" of '<' number `index`: a closing name (any, or none), blanks,
-// then '>' end the tag.
-uint32_t UiMarkupTagTable::closing(uint32_t index) const {
-    const char* p = blanksEnd(nameEnd(m_text + m_entries[index].at + 2));
-    return *p == '>' ? static_cast<uint32_t>(p + 1 - m_text) : kFail;
-}
-
-// The first '<' from number `from` on whose offset is not below `offset`; count() when none.
+// The first '<' from number `from` on whose offset is not below `offset`; m_count when none.
 uint32_t UiMarkupTagTable::firstAtOrAfter(uint32_t from, uint32_t offset) const {
-    const uint32_t count = this->count();
-    if (from >= count || m_entries[from].at >= offset) return from;
+    if (from >= m_count || m_entries[from].at >= offset) return from;
     // Galloping, then halving: most answers are near.
     uint32_t low = from, step = 1, high;
     for (;;) {
         high = low + step;
-        if (high >= count) {
-            high = count;
+        if (high >= m_count) {
+            high = m_count;
             break;
         }
         if (m_entries[high].at >= offset) break;

@@ -32,6 +32,18 @@ const char* nameEnd(const char* p) {
     return p;
 }
 
+// The scanner's own copies of Eat and BeginWith, which it can inline.
+const char* blanksEnd(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    while (*prefix)
+        if (*text++ != *prefix++) return false;
+    return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -79,7 +91,7 @@ const std::vector<UiMiniHtmlParser::Data>& UiMiniHtmlParser::Parse(const char* t
     m_text = text;
     m_end = text + length;
     m_tags.reset(text, static_cast<uint32_t>(length));
-    m_cursor = 0;
+    m_cursor = m_tags.nextMark(0);
     DataParse(text, "", true);
     m_tags.release();
     m_text = m_end = nullptr;
@@ -171,10 +183,10 @@ UiMiniHtmlParser::List<UiMiniHtmlParser::Atom> UiMiniHtmlParser::OpenAtoms() {
     return m_openList;
 }
 
-const char* UiMiniHtmlParser::NextOpen(const char* p) {
+inline const char* UiMiniHtmlParser::NextOpen(const char* p) {
     const uint32_t at = static_cast<uint32_t>(p - m_text);
     const uint32_t count = m_tags.count();
-    while (m_cursor < count && m_tags.offset(m_cursor) < at) ++m_cursor;
+    while (m_cursor < count && m_tags.offset(m_cursor) < at) m_cursor = m_tags.nextMark(m_cursor + 1);
     return m_cursor < count ? m_text + m_tags.offset(m_cursor) : m_end;
 }
 
@@ -197,9 +209,9 @@ const char* UiMiniHtmlParser::DataParse(const char* text, const char* terminator
         }
         p = next;
         if (p >= m_end) break;
-        if (*terminator && BeginWith(p, terminator) && (p == text || p[-1] != '\\')) break;
+        if (*terminator && startsWith(p, terminator) && (p == text || p[-1] != '\\')) break;
         if (*p == '<') {
-            const std::size_t brk = BeginWith(p, "<br>") ? 4 : BeginWith(p, "<br/>") ? 5 : 0;
+            const std::size_t brk = p[1] != 'b' || p[2] != 'r' ? 0 : p[3] == '>' ? 4 : p[3] == '/' && p[4] == '>' ? 5 : 0;
             if (brk) {
                 if (start < p) {
                     ToData(start, p);
@@ -251,8 +263,8 @@ bool UiMiniHtmlParser::AtomParse(const char* p, const char** end) {
     m_openListValid = false;
     bool ok = false;
     for (;;) {
-        p = Eat(p);
-        if (BeginWith(p, "/>")) {
+        p = blanksEnd(p);
+        if (startsWith(p, "/>")) {
             ResetData();
             AddDataSegment(m_segments.size(), false);
             p += 2;
@@ -261,8 +273,8 @@ bool UiMiniHtmlParser::AtomParse(const char* p, const char** end) {
         }
         if (*p == '>') {
             const char* stop = DataParse(p + 1, "</", true);
-            if (!BeginWith(stop, "</")) break;
-            p = Eat(nameEnd(stop + 2));
+            if (!startsWith(stop, "</")) break;
+            p = blanksEnd(nameEnd(stop + 2));
             if (*p != '>') break;
             ++p;
             ok = true;
@@ -271,9 +283,9 @@ bool UiMiniHtmlParser::AtomParse(const char* p, const char** end) {
         const char* attrName = nullptr;
         p = AttrNameParse(p, &attrName);
         if (!attrName) break;
-        p = Eat(p);
+        p = blanksEnd(p);
         if (*p != '=') break;
-        p = Eat(p + 1);
+        p = blanksEnd(p + 1);
         if (*p != '\'' && *p != '"') break;
         const char quote[2] = {*p, '\0'};
         // The value is what its run leaves as the current data: nothing read gives "".

@@ -152,7 +152,7 @@ private:
     const char* m_text = nullptr;
     const char* m_end = nullptr;
     UiMarkupTagTable m_tags;
-    uint32_t m_cursor = 0;  // index in m_tags of the next '<' the scan has not passed
+    uint32_t m_cursor = 0;  // the next '<' in m_tags that the scan must look at
 
     // Attributes of the open tags, and the records the segments' lists point at.
     std::vector<Attr> m_openAttrs;
