@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/engine2d/base/DebugLog.h"
 
 namespace {
 
@@ -77,10 +80,21 @@ void UiMarkupTagTable::reset(const char* text, uint32_t length) {
     m_text = text;
     m_length = length;
     const uint32_t count = static_cast<uint32_t>(std::count(text, text + length, '<'));
-    if (!m_entries || m_capacity < count + 1) {
-        m_entries.reset(new Entry[count + 1]);
+    m_count = 0;
+    m_end = Entry{length, kNoTag, 0, 0};
+    m_entries = &m_end;
+    if (count == 0) return;
+    if (m_capacity < count + 1) {
+        m_owned.reset();
+        m_capacity = 0;
+        m_owned.reset(new (std::nothrow) Entry[count + 1]);
+        if (!m_owned) {
+            e2d::log("Markup with %u '<' is read as plain text: no memory for its tag table", count);
+            return;
+        }
         m_capacity = count + 1;
     }
+    m_entries = m_owned.get();
     m_count = count;
     // Every '<', in order: eight bytes at a time, each '<' among them found by its bit.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its low byte");
@@ -106,8 +120,9 @@ void UiMarkupTagTable::release() {
     m_text = nullptr;
     m_length = 0;
     m_count = 0;
+    m_entries = &m_end;
     if (m_capacity > kKeptEntries) {
-        m_entries.reset();
+        m_owned.reset();
         m_capacity = 0;
     }
 }

@@ -20,8 +20,13 @@ class UiMarkupTagTable {
 public:
     static constexpr uint32_t kNoTag = 0xFFFFFFFFu;
 
+    UiMarkupTagTable() = default;
+    UiMarkupTagTable(const UiMarkupTagTable&) = delete;
+    UiMarkupTagTable& operator=(const UiMarkupTagTable&) = delete;
+
     // Finds every '<' of text[0, length) and works out the table; text[length] is the
-    // terminating zero. Answers of an earlier text are dropped.
+    // terminating zero. Answers of an earlier text are dropped. When the memory for the table
+    // (16 bytes a '<') cannot be had, it is logged and every '<' counts as text.
     void reset(const char* text, uint32_t length);
     // Drops the text and, when it grew large, the table's memory.
     void release();
@@ -53,6 +58,8 @@ private:
     const char* m_text = nullptr;
     uint32_t m_length = 0;
     uint32_t m_count = 0;
-    std::unique_ptr<Entry[]> m_entries;  // m_count + 1, the last one standing for the text's end
+    Entry* m_entries = &m_end;  // m_count + 1, the last one standing for the text's end
+    std::unique_ptr<Entry[]> m_owned;
     uint32_t m_capacity = 0;
+    Entry m_end{0, kNoTag, 0, 0};  // the table of a text without '<'s
 };
