@@ -28,7 +28,7 @@ zv_library(script      script       USES storage base engine2d runtime android P
 zv_library(ui2d        ui2d         USES script storage base engine2d runtime android)
 zv_library(host        host         USES ui2d script storage base engine2d runtime android crash PACKAGES dep_amrnb dep_inih)
 zv_library(bindings    bindings     USES host ui2d script storage base engine2d runtime android PACKAGES dep_lua)
-zv_library(runtime_ext runtime_ext  USES bindings script storage base runtime android physics)
+zv_library(runtime_ext runtime_ext  USES bindings script storage base engine2d runtime android physics PACKAGES dep_lua)
 zv_library(ui          ui           USES bindings host ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml)
 zv_library(effects     effects      USES ui bindings ui2d script storage base engine2d runtime android PACKAGES dep_rapidxml dep_tinyxml2)
 zv_library(library     library      USES effects ui runtime_ext bindings host storage)

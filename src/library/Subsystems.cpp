@@ -4,6 +4,7 @@
 #include "effects/EffectsServices.h"
 #include "host/MediaLua.h"
 #include "host/player/PlayerHooks.h"
+#include "runtime_ext/RuntimeExtensions.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "ui/UiRegistrations.h"
 
@@ -12,6 +13,7 @@ void installSubsystems() {
     InstallPlayerHooks();
     host::InstallLuaModules();
     installBindingsRegistrations();
+    installRuntimeExtensions();
     installUiRegistrations();
     installEffectsServices();
 }

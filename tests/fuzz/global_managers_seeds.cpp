@@ -34,4 +34,11 @@ ZV_FUZZ_SEEDS(global_managers) {
     seeds.add("name-longer-than-bytes", serfix::buildSerializedFile({{1, 13, cat({u32(1), u32(900), text("ab")}), 0},
                                                                      {2, 21, u32(77), 0}}));
     seeds.add("no-managers", serfix::buildSerializedFile({{1, 28, text("icon"), 0}}));
+    // A path that names the main data file itself up to its NUL byte.
+    seeds.add("path-with-nul", serfix::buildSerializedFile({{1, 11,
+                                                             serfix::buildContainerBytes({{"ui/panel", "mainData", 2},
+                                                                                          {"ui/icon", std::string("mainData\0.assets", 16), 3}}),
+                                                             0},
+                                                            {2, 21, text("panel"), 0},
+                                                            {3, 28, text("icon"), 0}}));
 }

@@ -135,6 +135,25 @@ Bytes pvr2(int w, int h) {
     return b;
 }
 
+void be32(Bytes& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The signature, a 1x1 RGBA header and a text chunk that claims 754,974,757 bytes and holds
+// 20 (with its CRC as if the chunk were whole): 68 bytes that once made libpng allocate what
+// the chunk claims.
+Bytes pngClaimingText() {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1F, 0x15, 0xC4, 0x89};
+    b.insert(b.end(), ihdr, ihdr + sizeof ihdr);
+    be32(b, 754974757u);
+    const char text[] = "tEXtComment";
+    b.insert(b.end(), text, text + 11);
+    b.resize(b.size() + 16, 'a');
+    be32(b, 0x12345678u);
+    return b;
+}
+
 }  // namespace
 
 ZV_FUZZ_SEEDS(image) {
@@ -146,7 +165,7 @@ ZV_FUZZ_SEEDS(image) {
         {"etc2rgba.pkm", pkm(3, 16)},       {"6x6.astc", astc(6, 6, 13, 7)},
         {"8x5.astc", astc(8, 5, 17, 11)},   {"dxt1.dds", dds("DXT1", 8, 8, 4, 8)},
         {"dxt5.dds", dds("DXT5", 12, 4, 1, 16)}, {"rgba.pvr", pvr3(4, 4, 3)},
-        {"pvrtc.pvr", pvr2(16, 8)},
+        {"pvrtc.pvr", pvr2(16, 8)},        {"text-claim.png", pngClaimingText()},
     };
     // Mode bytes: 0 plain, 1 ASTC on the device, 8 DDS path, 16 alpha merge of the halves,
     // 32 16-bit forms with 4 dither, 2 four-channel JPEG.

@@ -1,7 +1,9 @@
 // A layout file of outside bytes, as the factory manager's cache parses it (a byte-order mark
-// skipped, nesting past the limit refused, malformed XML refused), then every element of the
-// document walked and every property element's value applied to a node through the node
-// property set and read back.
+// skipped, nesting past the limit refused, malformed XML refused, names pointing into the
+// parsed text), and as the named-control registry walks it from a caller's bytes: controls
+// made by every factory, every property element applied, each control's properties read
+// back, the caller's bytes left alone, a second walk of the same bytes adding nothing, and
+// every control the registry names still alive once its parent has let go of it.
 #include <rapidxml.hpp>
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/nodes/Node.h"
 #include "ui/layout/UiControlFactoryManager.h"
+#include "ui/layout/UiControlLayoutAuxiliary.h"
 #include "ui/properties/UiControlPropertyManager.h"
 #include "ui/properties/UiPropertySet.h"
 
@@ -21,25 +24,26 @@ namespace {
 
 typedef rapidxml::xml_node<char> XmlNode;
 
-const char* attribute(XmlNode* node, const char* name) {
-    rapidxml::xml_attribute<char>* a = node->first_attribute(name);
-    return a ? a->value() : "";
-}
-
-void walk(XmlNode* parent, int depth, UiPropertySet* set, e2d::Node* target, const char* begin, const char* end) {
+void checkParse(XmlNode* parent, int depth, const char* begin, const char* end) {
     ZV_FUZZ_CHECK(depth <= UiControlFactoryManager::kLayoutMaxDepth);
     for (XmlNode* child = parent->first_node(); child; child = child->next_sibling()) {
-        // Names and values point into the parsed buffer (or are the parser's empty text).
+        // Names point into the parsed buffer (or are the parser's empty text).
         const char* name = child->name();
         ZV_FUZZ_CHECK(child->name_size() == 0 || (name >= begin && name < end));
-        if (child->type() != rapidxml::node_element) continue;
-        if (name[0] == 'P') {
-            const char* key = attribute(child, "Name");
-            set->setProperty(target, key, attribute(child, "Value"));
-            const char* text = set->getProperty(target, key);
+        checkParse(child, depth + 1, begin, end);
+    }
+}
+
+void readBack(UiControlLayoutAuxiliary* registry) {
+    for (const auto& entry : registry->getControlList()) {
+        ZV_FUZZ_CHECK(entry.node != nullptr);
+        ZV_FUZZ_CHECK(registry->getControl(entry.name) == entry.node);
+        UiPropertySet* set = UiControlPropertyManager::sharePropManger()->getPropertySet(entry.layoutType);
+        if (!set) continue;
+        for (const auto& key : set->getPropertyNameArray()) {
+            const char* text = set->getProperty(entry.node, key.c_str());
             ZV_FUZZ_CHECK(text != nullptr && std::strlen(text) < 100);
         }
-        walk(child, depth + 1, set, target, begin, end);
     }
 }
 
@@ -47,17 +51,49 @@ void walk(XmlNode* parent, int depth, UiPropertySet* set, e2d::Node* target, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zvfuzz::init();
+    if (size > static_cast<size_t>(INT32_MAX)) return 0;
+
     std::vector<char> text(data, data + size);
     text.push_back('\0');
     UiControlFactoryManager::LayoutDocument* document =
         UiControlFactoryManager::parseLayoutText(text.data(), "fuzz.xml");
+    bool hasElement = false;
     if (document) {
-        UiPropertySet* set = UiControlPropertyManager::sharePropManger()->getPropertySet(16);
-        e2d::Node* node = e2d::Node::create();
-        walk(document, 0, set, node, text.data(), text.data() + text.size());
+        checkParse(document, 0, text.data(), text.data() + text.size());
+        for (XmlNode* child = document->first_node(); child; child = child->next_sibling())
+            hasElement = hasElement || child->type() == rapidxml::node_element;
         delete document;
-        e2d::AutoreleasePool::getInstance()->clear();
     }
+
+    // The registry's walk, from bytes that are not terminated and must not change.
+    const std::vector<unsigned char> bytes(data, data + size);
+    const std::vector<unsigned char> before = bytes;
+    UiControlLayoutAuxiliary* registry = UiControlLayoutAuxiliary::create();
+    registry->retain();
+    const bool walked = registry->createLayoutAuxiliaryByData(bytes.data(), static_cast<int>(bytes.size()));
+    ZV_FUZZ_CHECK(bytes == before);
+    ZV_FUZZ_CHECK(walked == hasElement);
+    ZV_FUZZ_CHECK(walked || registry->getControlCount() == 0);
+    e2d::Node* root = registry->getRootCtrl();
+    if (root) {
+        bool named = false;
+        for (const auto& entry : registry->getControlList()) named = named || entry.node == root;
+        ZV_FUZZ_CHECK(named);
+    }
+    readBack(registry);
+
+    // The same bytes again: every window's name is taken now.
+    const std::size_t count = registry->getControlCount();
+    registry->createLayoutAuxiliaryByData(bytes.data(), static_cast<int>(bytes.size()));
+    ZV_FUZZ_CHECK(registry->getControlCount() == count);
+
+    // The scene lets go of every control; the registry still holds each one.
+    for (const auto& entry : registry->getControlList()) entry.node->removeFromParent();
+    e2d::AutoreleasePool::getInstance()->clear();
+    readBack(registry);
+
+    registry->release();
+    e2d::AutoreleasePool::getInstance()->clear();
     zvfuzz::clearLogs();
     return 0;
 }

@@ -1,6 +1,7 @@
-// Seeds of the layout target: layouts of the forms the game's screens take (windows,
-// property elements with the value forms, a byte-order mark, the declaration, comments, a
-// DOCTYPE, character data, entities), and near-misses.
+// Seeds of the layout target: layouts of the forms the game's screens take (windows of every
+// layout type, property elements with the value forms, a byte-order mark, the declaration,
+// comments, a DOCTYPE, character data, entities, two root windows, taken names and types
+// without factories), and near-misses.
 #include <string>
 
 #include "FuzzSeeds.h"
@@ -24,6 +25,18 @@ ZV_FUZZ_SEEDS(ui_layout) {
               "<!DOCTYPE Layout [ <!ELEMENT Layout ANY> ]>\n<!-- a comment <W> -->\n"
               "<L><W Type='UiNode' Name='a'><![CDATA[<raw>]]><P Name='AnchorPoint' Value='{0.5,0.5}'/>"
               "<P Name='Zorder' Value='-3'/><P Name='newRenderGroup' Value='1'/><?pi x?>text</W></L>");
+    seeds.add("kinds",
+              "<L><W Type='UiControl' Name='c'><P Name='TouchEnabled' Value='true'/>"
+              "<W Type='UiSpriteUI' Name='s'/><W Type='UiLabelTTF' Name='l'/><W Type='UiScale9SpriteUI' Name='n'/>"
+              "<W Type='UiControlCheckButton' Name='k'/><W Type='UiControlRadioButton' Name='r'/>"
+              "<W Type='UiControlRadioButtonEx' Name='x'/><W Type='UiEditBox' Name='e'/>"
+              "<W Type='UiControlRichLabel' Name='h'/><W Type='UiLabelArtFont' Name='f'/>"
+              "<W Type='UiControlScrollView' Name='v'><P Name='CellNum' Value='2'/>"
+              "<W Type='UiNode' Name='row'><P Name='Position' Value='{1, 2}'/></W></W></W></L>");
+    seeds.add("duplicates",
+              "<L><W Type='UiNode' Name='a'/><W Type='UiNode' Name='a'><W Type='UiNode' Name='b'/></W>"
+              "<W Type='UiControlSlider' Name='s'/><W Name='t'/><P Name='Visible' Value='false'/>"
+              "<W Type='UiNode'><P Name='Visible' Value='no'/></W></L><W Type='UiNode' Name='late'/>");
     seeds.add("nested", "<a><b><c><d><e><f><W Type=\"UiNode\"/></f></e></d></c></b></a>");
     seeds.add("broken", "<Layout><Window Type=\"UiNode\"></Layout");
     seeds.add("empty", "");

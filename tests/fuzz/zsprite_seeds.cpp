@@ -63,6 +63,20 @@ Bytes format2(bool alpha) {
     return zspritefile::writeFormat2(s);
 }
 
+// One image and an animation of no frames whose frame offset points 2^31 past the frame base:
+// a range of no length, inside any file, so the sheet loads.
+Bytes emptyAnimationPastTheEnd() {
+    zspritefile::Sheet1 s;
+    s.images.push_back({zspritefile::tgaFilled(4, 4, Rgba{1, 2, 3, 255}), {}});
+    zspritefile::Animation1 empty;
+    empty.name = "empty";
+    s.animations = {empty};
+    zspritefile::Layout1 layout;
+    Bytes b = zspritefile::writeFormat1(s, &layout);
+    zspritefile::put32(b, layout.animationRecords[0] + 156, 0x80000000u);
+    return b;
+}
+
 }  // namespace
 
 ZV_FUZZ_SEEDS(zsprite) {
@@ -72,6 +86,7 @@ ZV_FUZZ_SEEDS(zsprite) {
         {"format2", format2(false)},
         {"format2-alpha", format2(true)},
         {"single-image", zspritefile::tgaFilled(6, 5, Rgba{10, 20, 30, 255})},
+        {"empty-animation-past-the-end", emptyAnimationPastTheEnd()},
     };
     for (const auto& f : files) {
         for (uint8_t mode : {uint8_t(0), uint8_t(1), uint8_t(2)}) {

@@ -2,10 +2,13 @@
 // the tap of samples/demo-touches.txt, and its screenshot compared at chosen points with what
 // the scene must show there. The expected colours are worked out here from the scene's
 // layout (the numbers of samples/demo/scripts/game/layout.lua, written down again below):
-// one design point is one pixel at 1280 x 720, the origin at the bottom left.
+// one design point is one pixel at 1280 x 720, the origin at the bottom left. The 3D cube
+// under the 2D layer is checked against its outline projected here.
 // test-timeout: 120
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -172,6 +175,98 @@ TEST(SampleScene, TheScoreShowsTheLevelsDigits) {
                          (std::string("digit ") + score[k] + " segment " + char('a' + s)).c_str());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The cube under the 2D layer (game/cube.lua, layout.cube): a unit cube centred at
+// (-0.8, 1, 6), tilted 20 degrees about the world's x axis, then turned 1.5 degrees about the
+// world's y axis once per frame its Lua component ran (the count is in the run's log). The
+// main camera sits at the origin looking along +z with a vertical field of view of 60
+// degrees over the 1280 x 720 screen, and clears to the sky's colour. The outline is the
+// convex hull of the eight corners' projections, worked out here.
+struct P2 {
+    double x, y;
+};
+
+// Turns v about a unit axis by `degrees` (right-handed).
+void rotate(double v[3], const double axis[3], double degrees) {
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double d = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
+    const double cross[3] = {axis[1] * v[2] - axis[2] * v[1], axis[2] * v[0] - axis[0] * v[2],
+                             axis[0] * v[1] - axis[1] * v[0]};
+    for (int i = 0; i < 3; ++i) v[i] = v[i] * c + cross[i] * s + axis[i] * d * (1 - c);
+}
+
+std::vector<P2> hull(std::vector<P2> p) {
+    std::sort(p.begin(), p.end(), [](const P2& a, const P2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](const P2& o, const P2& a, const P2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<P2> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+        h[k++] = p[i - 1];
+    }
+    h.resize(k - 1);
+    return h;  // counter-clockwise
+}
+
+// Signed distance of a point to the hull's outline: positive inside.
+double inside(const std::vector<P2>& h, double x, double y) {
+    double d = 1e9;
+    for (size_t i = 0; i < h.size(); ++i) {
+        const P2& a = h[i];
+        const P2& b = h[(i + 1) % h.size()];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        d = std::min(d, ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / len);
+    }
+    return d;
+}
+
+TEST(SampleScene, TheCubeUnderThe2DLayerShowsTheTurnsItsComponentMade) {
+    const Played& p = played();
+    const std::string tag = "trace: cube turned\t";
+    const size_t pos = p.out.find(tag);
+    ASSERT_NE(std::string::npos, pos) << p.out;
+    const int turns = std::atoi(p.out.c_str() + pos + tag.size());
+    EXPECT_GT(turns, 150);  // once a game frame, pauses aside
+
+    const double xAxis[3] = {1, 0, 0}, yAxis[3] = {0, 1, 0};
+    const double focal = 360.0 / std::tan(M_PI / 6);  // pixels per unit at distance 1
+    std::vector<P2> corners;
+    for (int i = 0; i < 8; ++i) {
+        double v[3] = {i & 1 ? 0.5 : -0.5, i & 2 ? 0.5 : -0.5, i & 4 ? 0.5 : -0.5};
+        rotate(v, xAxis, 20.0);
+        rotate(v, yAxis, 1.5 * turns);
+        const double x = v[0] - 0.8, y = v[1] + 1.0, z = v[2] + 6.0;
+        corners.push_back({640 + focal * x / z, 360 + focal * y / z});
+    }
+    const std::vector<P2> outline = hull(corners);
+    const Rgb kCube{120, 220, 240};
+    int cube = 0, wrong = 0;
+    for (int y = 300; y < 640; ++y)
+        for (int x = 400; x < 720; ++x) {
+            const double d = inside(outline, x + 0.5, y + 0.5);
+            if (std::fabs(d) < 1.5) continue;  // the edge's own pixels
+            const Rgb want = d > 0 ? kCube : kBackground;
+            const uint8_t* px = at(p.shot, x, y);
+            const bool ok =
+                std::abs(px[0] - want.r) <= 2 && std::abs(px[1] - want.g) <= 2 && std::abs(px[2] - want.b) <= 2;
+            if (!ok && ++wrong <= 5)
+                ADD_FAILURE() << (d > 0 ? "inside" : "outside") << " the cube at " << x << "," << y << ": "
+                              << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+            if (d > 0) ++cube;
+        }
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(cube, 5000);
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ public:
         return peak > m_start ? static_cast<std::size_t>(peak - m_start) : 0;
     }
     std::size_t largestRequest() const { return zvtest_alloc::g_largest.load(); }
+    // What is held now above the start.
+    std::size_t heldAboveStart() const {
+        long long held = zvtest_alloc::g_held.load();
+        return held > m_start ? static_cast<std::size_t>(held - m_start) : 0;
+    }
 
 private:
     long long m_start;

@@ -4,6 +4,8 @@ local Vector3 = require "core.vector3"
 local greeter = require "game.greeter"
 local cjson = require "cjson"
 local scene = require "game.scene"
+local cube = require "game.cube"
+require "core.values"
 
 local frames = 0
 
@@ -22,6 +24,7 @@ function main()
     log("cjson:", cjson.encode({1, 2, {name = "demo"}}))
     log("bit:", bit.tohex(bit.bor(0xF0, 0x0F)))
     scene.build()
+    cube.build()
 end
 
 function onEnterFirstLevel()
@@ -47,5 +50,11 @@ function onResize()
 end
 
 function Stop()
+    log("trace: cube turned", cube.turns, "times")
     log("trace: Stop after", frames, "frames")
 end
+
+function LateUpdate() end
+function FixedUpdate() end
+-- The value classes and the frame functions above are all defined: the natives read them now.
+opentolualibs()

@@ -17,6 +17,10 @@ int bindingTypeError(lua_State* L, const char* name, tolua_Error* err) {
 
 int bindingInvalidCobj(lua_State* L, const char* name) { tbx_nullerror(L, name, kTbxInvalidCobj); }
 
+int bindingUnmatchedRelease(lua_State* L, const char* name) {
+    return luaL_error(L, "release without a matching retain in function '%s'", name);
+}
+
 int bindingRaise(lua_State* L, const char* text) { return luaL_error(L, "%s", text); }
 
 void logWrongArgs(const char* method, int argc, int expected) {

@@ -8,6 +8,8 @@
 //                          without "#f" and adds a line with the argument number and the
 //                          provided and expected types
 //   bindingInvalidCobj     "invalid 'cobj' in function '<name>'"
+//   bindingUnmatchedRelease "release without a matching retain in function '<name>'" (a script
+//                          giving back a reference it never took)
 //   bindingRaise           any exact text
 //   logWrongArgs           "%s has wrong number of arguments: %d, was expecting %d \n" (methods)
 //   logWrongArgsClass      "%s has wrong number of arguments: %d, was expecting %d\n " (class
@@ -23,6 +25,7 @@ namespace zvb {
 int bindingFerror(lua_State* L, const char* name);
 int bindingTypeError(lua_State* L, const char* name, tolua_Error* err);
 int bindingInvalidCobj(lua_State* L, const char* name);
+int bindingUnmatchedRelease(lua_State* L, const char* name);
 int bindingRaise(lua_State* L, const char* text);
 
 void logWrongArgs(const char* method, int argc, int expected);

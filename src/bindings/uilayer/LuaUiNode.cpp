@@ -2,6 +2,7 @@
 #include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
+#include "bindings/common/ScriptRetains.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 #include "platform/engine2d/actions/Action.h"
@@ -15,12 +16,6 @@ namespace zvb {
 namespace {
 
 using e2d::Node;
-
-void Ref_release(e2d::Ref* r) {
-    // A last release deletes the object, and with it cuts its proxy loose.
-    if (r->getReferenceCount() > 0) r->release();
-}
-e2d::Ref* Ref_autorelease(e2d::Ref* r) { return r->autorelease(); }
 
 void Node_addChild1(Node* n, Node* child) { n->addChild(child); }
 void Node_addChild2(Node* n, Node* child, int z) { n->addChild(child, z); }
@@ -65,9 +60,9 @@ e2d::LayerColor* LayerColor_create3(e2d::Color4B c, float w, float h) { return e
 void registerUiLayerNodes(lua_State* L) {
     registerClass(L, {"Ref", "ui.Ref", "", "lua_uiLayer_Ref_", typeid(e2d::Ref).name(), nullptr},
                   {
-                      {"retain", method<&e2d::Ref::retain>},
-                      {"release", method<&Ref_release>},
-                      {"autorelease", method<&Ref_autorelease>},
+                      {"retain", method<&ScriptRetains::retain>},
+                      {"release", &ScriptRetains::luaRelease},
+                      {"autorelease", &ScriptRetains::luaAutorelease},
                       {"getReferenceCount", method<&e2d::Ref::getReferenceCount>},
                   });
 

@@ -1,5 +1,6 @@
 #include "effects/entity/UiSkeleton3DManager.h"
 
+#include "effects/entity/skeleton/UiSkeleton.h"
 #include "platform/engine2d/base/DebugLog.h"
 
 namespace {
@@ -12,13 +13,21 @@ UiSkeleton3DManager::UiSkeleton3DManager() {
 }
 
 UiSkeleton3DManager::~UiSkeleton3DManager() {
+    // The skeletons go now, while this is still the manager they belong to.
+    DestroyAll();
     if (s_instance == this) s_instance = nullptr;
 }
 
 UiSkeleton3DManager* UiSkeleton3DManager::getInstance() { return s_instance; }
 
 ResObj* UiSkeleton3DManager::Create(const char* name, unsigned hash) {
-    (void)name;
-    (void)hash;
-    return nullptr;
+    UiSkeleton* skeleton = new UiSkeleton(name, this);
+    skeleton->SetHandle(hash);
+    AddResource(skeleton);
+    return skeleton;
+}
+
+UiSkeleton3DManager* sharedUiSkeletonManger() {
+    if (!s_instance) new UiSkeleton3DManager();
+    return s_instance;
 }

@@ -46,6 +46,11 @@ void tolua_opentoluatable(lua_State* L);  // the global table `tolua`
 // with its own (which know nothing of "base"). Called once every binding runtime is open,
 // this puts the class runtime's two back and leaves tolua++'s other fields alone.
 void tolua_installpeerfunctions(lua_State* L);
+// Also once every binding runtime is open: puts checked forms of tolua++'s cast, inherit,
+// takeownership and releaseownership into `tolua`. A type name no class has, a number for
+// it, or an inherit without a table raise Lua errors; taking ownership of an object the
+// engine owns (any object not made for Lua by its binding) raises one too.
+void tolua_installcheckedfunctions(lua_State* L);
 
 // ---- keys -----------------------------------------------------------------------------
 // Light-userdata keys (addresses of four distinct static objects).

@@ -112,6 +112,7 @@ bool initLuaStack(e2d::ScriptStack* stack) {
     // tolua++'s first open (by a registration above) replaced these two with its own, which
     // know nothing of the "base" field scripts rely on.
     tolua_installpeerfunctions(L);
+    tolua_installcheckedfunctions(L);
     lua_settop(L, top);
     return true;
 }

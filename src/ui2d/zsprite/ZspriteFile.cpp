@@ -24,8 +24,16 @@ public:
     Reader(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
 
     // [offset, offset + length) lies inside the file. The sum is taken in 64 bits from values
-    // of at most 32 bits each, so it cannot wrap.
-    bool holds(uint64_t offset, uint64_t length) const { return offset <= m_size && length <= m_size - offset; }
+    // of at most 32 bits each, so it cannot wrap. A range of no length reads nothing, so it is
+    // inside any file, wherever its offset points.
+    bool holds(uint64_t offset, uint64_t length) const {
+        return length == 0 || (offset <= m_size && length <= m_size - offset);
+    }
+    // A range for the sheet's users, who take `data + offset`: one of no length is placed at
+    // the file's end when its offset points past it.
+    ByteRange range(uint64_t offset, uint64_t length) const {
+        return ByteRange{length == 0 && offset > m_size ? m_size : offset, length};
+    }
 
     uint8_t u8(uint64_t at) const { return m_data[at]; }
     uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(m_data[at] | m_data[at + 1] << 8); }
@@ -82,15 +90,15 @@ ParseStatus parseFormat1(const Reader& r, Sheet* out, std::string* error) {
         const uint64_t at = imageTable + i * kImageEntrySize;
         ImageEntry& e = out->images[i];
         e.hasAlpha = r.u8(at + 2) != 0;
-        e.image.offset = imageDataBase + r.u32(at + 3);
-        e.image.size = r.u32(at + 7);
-        if (!r.holds(e.image.offset, e.image.size))
-            return malformed(error, describe("image %llu outside the file (at %llu)", i, e.image.offset));
+        const uint64_t imageAt = imageDataBase + r.u32(at + 3), imageSize = r.u32(at + 7);
+        if (!r.holds(imageAt, imageSize))
+            return malformed(error, describe("image %llu outside the file (at %llu)", i, imageAt));
+        e.image = r.range(imageAt, imageSize);
         if (e.hasAlpha) {
-            e.alpha.offset = imageDataBase + r.u32(at + 11);
-            e.alpha.size = r.u32(at + 15);
-            if (!r.holds(e.alpha.offset, e.alpha.size))
-                return malformed(error, describe("alpha image %llu outside the file (at %llu)", i, e.alpha.offset));
+            const uint64_t alphaAt = imageDataBase + r.u32(at + 11), alphaSize = r.u32(at + 15);
+            if (!r.holds(alphaAt, alphaSize))
+                return malformed(error, describe("alpha image %llu outside the file (at %llu)", i, alphaAt));
+            e.alpha = r.range(alphaAt, alphaSize);
         }
     }
 

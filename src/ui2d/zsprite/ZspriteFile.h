@@ -3,8 +3,8 @@
 // it. Sheets come from downloaded packages, so every table, record, image range and name is
 // checked against the file's length (in 64-bit sums of 32-bit values, which cannot wrap)
 // before it is read: a name must end inside its field (a frame name of the second format
-// inside the file, starting inside the name table), a table must end inside the file. Any
-// failed check refuses the whole sheet.
+// inside the file, starting inside the name table), a table must end inside the file (a range
+// of no length reads nothing and is inside any file). Any failed check refuses the whole sheet.
 //
 // First format ("TNES"): a header at fixed offsets pointing at an image table, a table of
 // animation records with their frame records, and optional hit-rectangle records. Second

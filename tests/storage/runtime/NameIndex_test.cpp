@@ -189,8 +189,14 @@ TEST(ResourceIndex, DamagedContainerBytesChangeNothing) {
     ASSERT_TRUE(rm.TransferContainer(good.data(), good.size(), pm));
     serfix::Bytes hugeCount = good;
     hugeCount[3] = 0x7F;
-    std::vector<serfix::Bytes> damaged = {serfix::Bytes(good.begin(), good.end() - 1), hugeCount,
-                                          serfix::Bytes(), good};
+    using namespace std::string_literals;
+    std::vector<serfix::Bytes> damaged = {
+        serfix::Bytes(good.begin(), good.end() - 1), hugeCount, serfix::Bytes(),
+        // A NUL byte would make the entry name the text before it: "mainData\0.assets" the
+        // main data file itself, "b\0x" the entry "b".
+        serfix::buildContainerBytes({{"a", "f", 1}, {"c", "mainData\0.assets"s, 2}}),
+        serfix::buildContainerBytes({{"a", "f", 1}, {"b\0x"s, "f", 2}}),
+        serfix::buildContainerBytes({{"a", "\0"s, 1}}), good};
     damaged.back().push_back(0);  // trailing bytes
     for (const serfix::Bytes& d : damaged) {
         android::clearLog();

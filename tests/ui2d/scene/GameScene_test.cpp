@@ -123,6 +123,27 @@ TEST_F(GameSceneTest, ContentGoesOnlyIntoGroupsZeroTo127) {
     EXPECT_EQ(seven, scene->ensureRenderGroup(7));
 }
 
+// The scene and its own groups are its ancestors' side of every group: refused, logged.
+TEST_F(GameSceneTest, TheSceneIsNeverAddedIntoItsOwnGroups) {
+    const std::size_t groups = scene->getChildrenCount();
+    for (int group : {100, 7}) {
+        SCOPED_TRACE(group);
+        android::clearLog();
+        scene->addToRenderGroup(scene, group, 0);
+        EXPECT_TRUE(android::logContains("child is this node or one of its ancestors. It can't be added"));
+        EXPECT_EQ(nullptr, scene->getParent());
+        EXPECT_EQ(0u, scene->getRenderGroup(group)->getChildrenCount());
+    }
+    e2d::Node* inner = e2d::Node::create();
+    scene->addToRenderGroup(inner, 100, 0);
+    android::clearLog();
+    inner->addChild(scene);
+    EXPECT_TRUE(android::logContains("child is this node or one of its ancestors. It can't be added"));
+    EXPECT_EQ(0u, inner->getChildrenCount());
+    EXPECT_EQ(groups + 1, scene->getChildrenCount());  // group 7 was made on the way
+    frame();
+}
+
 TEST_F(GameSceneTest, WithoutAMainCameraTheSceneSpaceIsTheIdentity) {
     frame();
     const auto projections = renderer.callsOf(RecordingRenderer::PushProjection);

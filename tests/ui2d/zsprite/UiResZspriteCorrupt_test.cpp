@@ -150,6 +150,63 @@ TEST_F(UiResZspriteCorruptTest, EachSpoiledFieldFailsTheSheetWithTheFormatError)
     EXPECT_EQ(kResStateReady, present("good2.zsprite", good2, &user)->GetLoadState());
 }
 
+// A range of no length reads nothing, so it is inside any file wherever its offset points:
+// an empty animation whose frames are "at" 2^31 past the frame base, empty tables past the
+// end, an image of no bytes past it (placed at the end for the sheet's users).
+TEST_F(UiResZspriteCorruptTest, RangesOfNoLengthAreInsideAnyFile) {
+    zspritefile::Sheet1 s = sheet1();
+    zspritefile::Animation1 empty;
+    empty.name = "empty";
+    s.animations.push_back(empty);
+    zspritefile::Layout1 l;
+    const Bytes good = zspritefile::writeFormat1(s, &l);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        std::size_t animations;
+    };
+    const Case cases[] = {
+        {"an empty animation's frames past the end",
+         [&](Bytes& b) { zspritefile::put32(b, l.animationRecords[2] + 156, 0x80000000u); }, 3},
+        {"no animations, their table past the end",
+         [](Bytes& b) { zspritefile::put16(b, 73, 0), zspritefile::put32(b, 81, 0xFFFFFF00u); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.change(b);
+        zsprite::Sheet parsed;
+        std::string error;
+        EXPECT_EQ(zsprite::ParseStatus::Ok, zsprite::parseSheet(b.data(), b.size(), &parsed, &error)) << error;
+        EXPECT_EQ(c.animations, parsed.animations.size());
+        RecordingUser user;
+        EXPECT_EQ(kResStateReady, present(std::string("empty_") + c.what + ".zsprite", b, &user)->GetLoadState());
+    }
+    Bytes b = good;
+    zspritefile::put32(b, l.animationRecords[2] + 156, 0x80000000u);
+    RecordingUser user;
+    UiResZsprite* sheet = present("empty_animation.zsprite", b, &user);
+    ASSERT_EQ(kResStateReady, sheet->GetLoadState());
+    AnimationPod* animation = sheet->GetAnimationByName("empty");
+    ASSERT_NE(nullptr, animation);
+    EXPECT_TRUE(animation->frames.empty());
+
+    // Parsed only: a sheet of no images and an image of no bytes, each past the end.
+    Bytes noImages = good;
+    zspritefile::put16(noImages, 79, 0);
+    zspritefile::put32(noImages, 113, 0xFFFFFFF0u);
+    zsprite::Sheet parsed;
+    std::string error;
+    EXPECT_EQ(zsprite::ParseStatus::Ok, zsprite::parseSheet(noImages.data(), noImages.size(), &parsed, &error)) << error;
+    EXPECT_TRUE(parsed.images.empty());
+    Bytes emptyImage = good;
+    zspritefile::put32(emptyImage, l.imageEntries[0] + 3, 0x7FFFFFF0u);
+    zspritefile::put32(emptyImage, l.imageEntries[0] + 7, 0);
+    ASSERT_EQ(zsprite::ParseStatus::Ok, zsprite::parseSheet(emptyImage.data(), emptyImage.size(), &parsed, &error)) << error;
+    EXPECT_EQ(0u, parsed.images[0].image.size);
+    EXPECT_EQ(emptyImage.size(), parsed.images[0].image.offset);
+}
+
 TEST_F(UiResZspriteCorruptTest, EveryTruncationOfARealSheetFails) {
     for (const Bytes& good : {zspritefile::writeFormat1(sheet1()), zspritefile::writeFormat2(sheet2())}) {
         std::vector<Bytes> cuts;

@@ -16,4 +16,8 @@ return {
     -- edge, its middle at this height.
     score = {x = 40, y = 660, scale = 3, prefix = "num_", align = 4},
     levelFile = "data/level.json",
+    -- The cube under the 2D layer: its centre in the world (the main camera at the origin
+    -- looks along +z), its tilt about the x axis in degrees, its turn about the vertical axis
+    -- each frame, and its colour.
+    cube = {x = -0.8, y = 1.0, z = 6, tilt = 20, degreesPerTurn = 1.5, colour = {120, 220, 240}},
 }

@@ -98,8 +98,7 @@ function scene.build()
     root:setContentSize(size)
     game:addToRenderGroup(root, layout.group)
 
-    local bg = layout.background
-    root:addChild(colourLayer(bg.colour, 0, 0, size.width, size.height), 0)
+    -- The sky is the main camera's clear colour (game/cube.lua): the 3D scene shows through.
     local floor = layout.floor
     root:addChild(colourLayer(floor.colour, floor.x, floor.y, floor.width, floor.height), 1)
 

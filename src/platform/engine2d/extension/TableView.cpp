@@ -1,5 +1,8 @@
 #include "platform/engine2d/extension/TableView.h"
 
+#include <algorithm>
+
+#include "platform/engine2d/extension/TableViewCell.h"
 #include "platform/engine2d/extension/TableViewFixData.h"
 
 namespace e2d {
@@ -8,6 +11,8 @@ TableView::TableView() { m_GUIType = GUI_TYPE_TABLE_VIEW; }
 
 TableView::~TableView() {
     m_dataSource = nullptr;
+    for (TableViewCell* cell : m_cellsUsed) cell->release();
+    m_cellsUsed.clear();
     if (m_userObject) m_userObject->release();
 }
 
@@ -52,5 +57,35 @@ void TableView::setUserObject(Ref* object) {
 long TableView::getCellNum() { return m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0; }
 
 Size TableView::getCellSize() { return m_dataSource ? m_dataSource->cellSizeForTable(this) : Size::ZERO; }
+
+
+TableViewCell* TableView::cellAtIndex(long index) const {
+    for (TableViewCell* cell : m_cellsUsed)
+        if (cell->getIdx() == index) return cell;
+    return nullptr;
+}
+
+void TableView::updateCellAtIndex(long index) {
+    if (index < 0 || !m_dataSource || index >= m_dataSource->numberOfCellsInTableView(this)) return;
+    for (auto it = m_cellsUsed.begin(); it != m_cellsUsed.end(); ++it) {
+        if ((*it)->getIdx() != index) continue;
+        TableViewCell* old = *it;
+        m_cellsUsed.erase(it);
+        if (old->getParent() == m_container) m_container->removeChild(old, true);
+        old->release();
+        break;
+    }
+    TableViewCell* cell = m_dataSource->tableCellAtIndex(this, index);
+    if (!cell) return;
+    cell->setIdx(index);
+    if (std::find(m_cellsUsed.begin(), m_cellsUsed.end(), cell) == m_cellsUsed.end()) {
+        cell->retain();
+        m_cellsUsed.push_back(cell);
+    }
+    if (m_container && cell->getParent() != m_container) {
+        if (cell->getParent()) cell->removeFromParentAndCleanup(false);
+        m_container->addChild(cell);
+    }
+}
 
 }  // namespace e2d

@@ -3,17 +3,21 @@
 // a list of cells that its data source sizes and counts. The system adds the fixed-size mode,
 // in which a TableViewFixData is both its data source and its user object.
 //
-// A stand-in grown as far as the controls' factories and property sets reach: the data
-// source, the fixed-size creation and the cell size and count read through the source.
-// Cells, their recycling, reloading, the fill order and the offset limits come with the table
-// view's own behaviour.
+// A stand-in grown as far as the controls' factories, property sets and layouts reach: the
+// data source, the fixed-size creation, the cell size and count read through the source, and
+// the cells in use by index (a cell is put in use for its index by updateCellAtIndex, and
+// stays a child of the container until the view goes). Cell positions, recycling, reloading,
+// the fill order and the offset limits come with the table view's own behaviour.
 //
 // Main thread only.
+#include <vector>
+
 #include "platform/engine2d/extension/ScrollView.h"
 
 namespace e2d {
 
 class TableView;
+class TableViewCell;
 
 // What a table view asks about its cells.
 class TableViewDataSource {
@@ -28,6 +32,12 @@ public:
         return Size::ZERO;
     }
     virtual long numberOfCellsInTableView(TableView* table) = 0;
+    // The cell to show for `index` (autoreleased); null shows nothing.
+    virtual TableViewCell* tableCellAtIndex(TableView* table, long index) {
+        (void)table;
+        (void)index;
+        return nullptr;
+    }
     // The system's: the fixed-size mode's settings (ignored by other sources).
     virtual void setFixCellSize(const Size& size) { (void)size; }
     virtual void setFixNumberOfCells(long count) { (void)count; }
@@ -56,12 +66,19 @@ public:
     long getCellNum();
     Size getCellSize();
 
+    // The cell in use for `index`, or null.
+    TableViewCell* cellAtIndex(long index) const;
+    // Asks the data source for the cell of `index` (within the cell count) and puts it in use
+    // in place of the one there, as a child of the container.
+    void updateCellAtIndex(long index);
+
 protected:
     TableView();
     ~TableView() override;
 
     TableViewDataSource* m_dataSource = nullptr;
     Ref* m_userObject = nullptr;
+    std::vector<TableViewCell*> m_cellsUsed;  // retained
 };
 
 }  // namespace e2d

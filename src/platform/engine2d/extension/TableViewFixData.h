@@ -2,9 +2,9 @@
 // The system's fixed-size data of a table view: every cell has one size and the number of
 // cells is fixed. It lives as the table view's user object and is its data source.
 //
-// A stand-in grown as far as the controls' factories and property sets reach: the size and
-// the count. The cells it keeps for their index, and its part as the view's delegate, come
-// with the table view's own behaviour.
+// A stand-in grown as far as the controls' factories, property sets and layouts reach: the
+// size, the count and a new empty cell for every index asked for. The cells it keeps for
+// their index, and its part as the view's delegate, come with the table view's own behaviour.
 //
 // Main thread only.
 #include "platform/engine2d/base/Ref.h"
@@ -19,6 +19,7 @@ public:
     Size tableCellSizeForIndex(TableView* table, long index) override;
     Size cellSizeForTable(TableView* table) override;
     long numberOfCellsInTableView(TableView* table) override;
+    TableViewCell* tableCellAtIndex(TableView* table, long index) override;
     void setFixCellSize(const Size& size) override { m_cellSize = size; }
     void setFixNumberOfCells(long count) override { m_cellCount = count; }
 

@@ -69,27 +69,51 @@ bool ClippingNode::init(Node* stencil) {
 
 void ClippingNode::setStencil(Node* stencil) {
     if (stencil == m_stencil) return;
+    for (const Node* n = this; stencil && n; n = n->getParent()) {
+        if (n == stencil) {
+            E2D_ASSERT(false, "stencil is this node or one of its ancestors. It can't be set");
+            return;
+        }
+    }
     if (stencil) stencil->retain();
     if (m_stencil) {
-        if (m_running) m_stencil->onExit();
+        if (m_running) walkStencil(m_stencil, &Node::onExit);
         m_stencil->release();
     }
     m_stencil = stencil;
-    if (m_stencil && m_running) m_stencil->onEnter();
+    if (m_stencil && m_running) walkStencil(m_stencil, &Node::onEnter);
+}
+
+bool ClippingNode::insideOwnStencil() {
+    if (!m_walkingStencil) return false;
+    if (!m_cycleLogged) {
+        log("ClippingNode: the stencil of \"%s\" holds the node itself; its walks stop there", m_name.c_str());
+        m_cycleLogged = true;
+    }
+    return true;
+}
+
+void ClippingNode::walkStencil(Node* stencil, void (Node::*step)()) {
+    m_walkingStencil = true;
+    (stencil->*step)();
+    m_walkingStencil = false;
 }
 
 void ClippingNode::onEnter() {
+    if (insideOwnStencil()) return;
     Node::onEnter();
-    if (m_stencil) m_stencil->onEnter();
+    if (m_stencil) walkStencil(m_stencil, &Node::onEnter);
 }
 
 void ClippingNode::onExit() {
-    if (m_stencil) m_stencil->onExit();
+    if (insideOwnStencil()) return;
+    if (m_stencil) walkStencil(m_stencil, &Node::onExit);
     Node::onExit();
 }
 
 void ClippingNode::cleanup() {
-    if (m_stencil) m_stencil->cleanup();
+    if (insideOwnStencil()) return;
+    if (m_stencil) walkStencil(m_stencil, &Node::cleanup);
     Node::cleanup();
 }
 

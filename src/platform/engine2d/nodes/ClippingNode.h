@@ -38,7 +38,10 @@ public:
     bool init() override { return true; }
     bool init(Node* stencil);
 
-    // Retained; the node enters and leaves the running scene with the clipping node.
+    // Retained; the node enters and leaves the running scene with the clipping node. The
+    // clipping node itself or one of its ancestors is refused (logged): its stencil walks
+    // would go round for ever. A stencil whose tree comes to hold the clipping node later is
+    // walked up to the clipping node and no further (logged once).
     void setStencil(Node* stencil);
     Node* getStencil() const { return m_stencil; }
     void setInverted(bool inverted) { m_inverted = inverted; }
@@ -67,10 +70,17 @@ protected:
 
 private:
     void drawClearQuad(Renderer* renderer);
+    // True when a walk reached this node again through its own stencil (logged once); the
+    // walk stops there.
+    bool insideOwnStencil();
+    // One of the stencil's walks (enter, exit, cleanup) with this node marked inside it.
+    void walkStencil(Node* stencil, void (Node::*step)());
 
     Node* m_stencil = nullptr;
     bool m_inverted = false;
     bool m_depthLogged = false;
+    bool m_walkingStencil = false;
+    bool m_cycleLogged = false;
     float m_alphaThreshold = 1.0f;
     // Stays in place until the frame is drawn (the renderer reads it then).
     VertexQuad m_clearQuad;

@@ -189,7 +189,15 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     E2D_ASSERT(child != nullptr, "Argument must be non-nil");
     if (!child) return;
     E2D_ASSERT(child->m_parent == nullptr, "child already added. It can't be added again");
-    if (child->m_parent || child == this) return;
+    if (child->m_parent) return;
+    // A node under itself would close a cycle that every walk of the tree (enter, exit,
+    // visit, cleanup) goes round for ever, and that no release could free.
+    for (const Node* n = this; n; n = n->m_parent) {
+        if (n == child) {
+            E2D_ASSERT(false, "child is this node or one of its ancestors. It can't be added");
+            return;
+        }
+    }
     insertChild(child, localZOrder);
     child->m_tag = tag;
     if (m_running) child->onEnter();

@@ -40,6 +40,8 @@ int runtimeFormatForBlock(int block) {
 
 // Decoder contexts are costly to set up, so they are kept per block shape and reused. A
 // context decodes one image at a time: a thread takes one out of the pool and puts it back.
+// Each holds tables of some 34 MB whatever its shape, and files of a few bytes can name any of
+// the two dozen shapes: the pool keeps the few used last, not one of every shape ever seen.
 class ContextPool {
 public:
     ~ContextPool() {
@@ -75,9 +77,19 @@ public:
     }
 
     void give(unsigned bx, unsigned by, unsigned bz, astcenc_context* context) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.push_back(Entry{bx, by, bz, context});
+        astcenc_context* dropped = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_entries.size() >= kKept) {
+                dropped = m_entries.front().context;
+                m_entries.erase(m_entries.begin());
+            }
+            m_entries.push_back(Entry{bx, by, bz, context});
+        }
+        if (dropped) astcenc_context_free(dropped);
     }
+
+    static constexpr std::size_t kKept = 4;
 
 private:
     struct Entry {

@@ -65,6 +65,11 @@ bool decodePng(const unsigned char* data, std::size_t size, PngResult* result) {
         return false;
     }
     png_set_read_fn(png, &source, readFromMemory);
+    // The pixels need no ancillary chunk but the transparency one. libpng would read the
+    // others (text, profiles, palettes of suggestions ...) whole, allocating the length a chunk
+    // claims before it reads a byte of it; passed over, a chunk is skipped through a small
+    // buffer instead, and a claim the file does not hold ends the decode when its bytes run out.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     png_uint_32 width = png_get_image_width(png, info);

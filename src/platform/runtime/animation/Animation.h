@@ -13,7 +13,7 @@
 
 #include "platform/runtime/animation/LegacyAnimation.h"
 #include "platform/runtime/math/AABB.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 
 namespace rt {
 

@@ -33,7 +33,8 @@ Registry& registry() {
 
 }  // namespace
 
-void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract) {
+void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract,
+                   int instanceSize) {
     Registry& r = registry();
     auto old = r.byID.find(classID);
     if (old != r.byID.end()) {
@@ -41,7 +42,7 @@ void RegisterClass(int classID, int baseClassID, const char* name, ObjectProduce
                    name ? name : "");
         r.byName.erase(old->second.name);
     }
-    ClassInfo info{classID, baseClassID, name ? name : "", producer, isAbstract};
+    ClassInfo info{classID, baseClassID, name ? name : "", producer, isAbstract, instanceSize};
     r.byName[info.name] = classID;
     r.byID[classID] = std::move(info);
 }
@@ -75,10 +76,15 @@ bool IsDerivedFromClassID(int classID, int baseClassID) {
     return false;
 }
 
-Object* ProduceObject(int classID) {
+Object* ProduceObject(int classID, MemLabelId label, ObjectCreationMode mode) {
     const ClassInfo* info = FindClassInfo(classID);
     if (!info || info->isAbstract || !info->producer) return nullptr;
-    return info->producer();
+    return info->producer(label, mode);
+}
+
+bool AreBuiltinClassesRegistered() {
+    const Registry& r = rawRegistry();
+    return r.builtinsRegistered || r.registeringBuiltins;
 }
 
 }  // namespace rt

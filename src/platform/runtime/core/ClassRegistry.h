@@ -2,17 +2,17 @@
 // The runtime's class registry: every class by its runtime class id, with its base class,
 // its name, whether it is abstract, and a producer that makes a new object of it. Scripts
 // reach classes by name through it (a component added by class name), and component
-// queries use its derivation test. The built-in list (RegisterBuiltinClasses, with the
-// scene's classes) is registered on first use; other parts of the system add theirs with
-// RegisterClass. Main thread only.
+// queries use its derivation test. The built-in list (RegisterBuiltinClasses,
+// classes/ClassCallbacks.h) is registered on first use; other parts of the system add theirs
+// with RegisterClass. Main thread only.
 #include <string>
+
+#include "platform/runtime/core/Object.h"
 
 namespace rt {
 
-class Object;
-
 // A new object of the class, owned by the caller; null when it cannot be made.
-typedef Object* (*ObjectProducer)();
+typedef Object* (*ObjectProducer)(MemLabelId label, ObjectCreationMode mode);
 
 struct ClassInfo {
     int classID;
@@ -20,10 +20,12 @@ struct ClassInfo {
     std::string name;
     ObjectProducer producer;  // null: not made by class id (a game object, an asset)
     bool isAbstract;
+    int size;  // bytes of an instance; 0 where the stand-in does not record it
 };
 
 // Registers a class, or replaces the record of an id already registered (logged).
-void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract);
+void RegisterClass(int classID, int baseClassID, const char* name, ObjectProducer producer, bool isAbstract,
+                   int instanceSize = 0);
 // Null for an id no class has.
 const ClassInfo* FindClassInfo(int classID);
 // -1 for a name no class has.
@@ -33,10 +35,12 @@ const std::string& ClassIDToString(int classID);
 // True when the class is `baseClassID` or derives from it; false when either is unknown.
 bool IsDerivedFromClassID(int classID, int baseClassID);
 // A new object of the class; null for an unknown or abstract class or one without a producer.
-Object* ProduceObject(int classID);
+Object* ProduceObject(int classID, MemLabelId label = MemLabelId(), ObjectCreationMode mode = kCreateObjectDefault);
 
-// The runtime's built-in class list (defined with the scene's classes); the registry runs
-// it once, before its first answer.
+// The runtime's built-in class list (classes/BuiltinClassList.cpp); the registry runs it
+// once, before its first answer.
 void RegisterBuiltinClasses();
+// True once that has begun (later registrations land after the built-in ones).
+bool AreBuiltinClassesRegistered();
 
 }  // namespace rt

@@ -6,9 +6,40 @@
 // remover, so the proxy is cut loose instead of keeping a dead pointer. The system installs
 // the remover; until then a destroyed object's id is simply dropped. Objects are made and
 // destroyed on the main thread, except assets made on loading threads.
+//
+// The virtual members below the name accessors are the object interface every class shares,
+// in the order the runtime's classes override them: the clean-up step before destruction, the
+// awake step after loading, activation or adding, the resets, the class-id query, the four
+// transfers (serialize/Transfer.h: a class declares them with DECLARE_OBJECT_SERIALIZE) and
+// the destroy notice. Components add their deactivation (Component.h) and behaviours their
+// per-frame calls and manager membership (behaviour/Behaviour.h). The defaults do nothing.
 #include <string>
 
 namespace rt {
+
+class StreamedBinaryWrite;
+class StreamedBinaryRead;
+class RemapPPtrTransfer;
+class ProxyTransfer;
+
+// Why an object's awake step runs.
+enum AwakeFromLoadMode {
+    kAwakeAfterLoading = 0,        // made from stored data
+    kAwakeOnActivation = 1,        // its game object became active in its hierarchy
+    kAwakeAfterAddComponent = 2,   // a script or the runtime added it to a game object
+    kAwakeAfterClone = 3,          // it belongs to a fresh copy of a hierarchy
+};
+
+// What the producer is told about the object it makes: the memory statistics' label and
+// where the object is made. The stand-in keeps no statistics and makes every object it is
+// asked for on the calling thread, so both are accepted and not kept.
+struct MemLabelId {
+    int label = 0;
+};
+enum ObjectCreationMode {
+    kCreateObjectDefault = 0,
+    kCreateObjectFromNonMainThread = 1,
+};
 
 // Cuts the Lua proxy of a reference id loose; its result is not looked at.
 typedef int (*LuaRefRemover)(int refId);
@@ -45,6 +76,20 @@ public:
     // Destroys an asset on a request that allows it. A class whose objects are shared by
     // their users lets go of the runtime's own hold instead (the users keep theirs).
     virtual void DestroyAsset() { delete this; }
+
+    // ---- the object interface ----
+    // The main-thread step before the object goes: true when done.
+    virtual bool MainThreadCleanup() { return true; }
+    virtual void AwakeFromLoad(AwakeFromLoadMode mode) { (void)mode; }
+    virtual void Reset() {}
+    virtual int GetClassIDVirtualInternal() const { return m_ClassID; }
+    // The serialized fields: written, read, their object references visited, described.
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) { (void)transfer; }
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead& transfer) { (void)transfer; }
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { (void)transfer; }
+    virtual void VirtualRedirectTransfer(ProxyTransfer& transfer) { (void)transfer; }
+    // The destroy notice, just before the object is taken apart.
+    virtual void WillBeDestroyed() {}
 
     // Reference id of the Lua proxy: 0 until the first push; written by the registry.
     int m_LuaRefId = 0;

@@ -1,5 +1,7 @@
 #include "platform/runtime/files/ResourceManager.h"
 
+#include <cstring>
+
 #include "platform/runtime/core/RuntimeErrors.h"
 
 namespace rt {
@@ -21,9 +23,11 @@ struct ByteReader {
         *v = static_cast<int64_t>(uint64_t(lo) | uint64_t(hi) << 32);
         return true;
     }
+    // A counted text. One holding a NUL byte is damage: names and paths are registered and
+    // hashed as C texts, where it would stand for the text before it (another entry's file).
     bool text(std::string* s) {
         uint32_t n;
-        if (!u32(&n) || n > left) return false;
+        if (!u32(&n) || n > left || std::memchr(p, 0, n)) return false;
         s->assign(reinterpret_cast<const char*>(p), n);
         p += n;
         left -= n;

@@ -38,7 +38,8 @@ public:
     //   u32 entry count, then per entry: u32 name length, the name, u32 path length, the path
     //   of the object's serialized file, i64 the object's local id.
     // Each path becomes its file index in the manager's path-name registry. False (logged)
-    // when the bytes are damaged; the container stays as it was then. The hooks are told after
+    // when the bytes are damaged (a name or path holding a NUL byte among them); the
+    // container stays as it was then. The hooks are told after
     // a successful read.
     bool TransferContainer(const uint8_t* data, std::size_t size, PersistentManager& persistentManager);
     // Rewrites every entry's object reference (the runtime does when files are renumbered),

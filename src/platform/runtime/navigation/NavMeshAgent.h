@@ -16,7 +16,7 @@
 #include "platform/runtime/navigation/NavMesh.h"
 #include "platform/runtime/navigation/NavMeshPath.h"
 #include "platform/runtime/navigation/NavMeshTypes.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 
 namespace rt {
 

@@ -4,7 +4,7 @@
 // not negative. Main thread only.
 #include "platform/runtime/math/Vector.h"
 #include "platform/runtime/navigation/NavMeshTypes.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 
 namespace rt {
 

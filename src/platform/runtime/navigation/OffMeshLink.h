@@ -5,7 +5,7 @@
 // (AddSceneOffMeshLinks). Main thread only.
 #include "platform/runtime/navigation/NavMeshBuilder.h"
 #include "platform/runtime/navigation/NavMeshTypes.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 
 namespace rt {
 

@@ -27,7 +27,7 @@ bool s_initialized = false;
 // Start-up messages go where the SDK's own reports go: console kind 5, as plain text.
 void printPhysicsMessage(const char* text) { LogMessage(kLogPhysics, "%s", text); }
 
-Object* produceCapsuleCollider() { return new CapsuleCollider(); }
+Object* produceCapsuleCollider(MemLabelId, ObjectCreationMode) { return new CapsuleCollider(); }
 
 }  // namespace
 

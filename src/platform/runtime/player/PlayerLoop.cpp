@@ -3,6 +3,8 @@
 #include "platform/runtime/animation/Animation.h"
 #include "platform/runtime/app/Application.h"
 #include "platform/runtime/app/PreloadManager.h"
+#include "platform/runtime/behaviour/BehaviourManager.h"
+#include "platform/runtime/behaviour/DelayedCallManager.h"
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -27,20 +29,27 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: time update");
     TracePlayerStep("runtime: fixed-timestep loop");
     while (time.NextFixedStep()) {
-        // No fixed-step work of the stand-in's own; the physics scene is never stepped.
+        // The physics scene is never stepped: the behaviours' fixed updates are the only work.
+        GetFixedBehaviourManager().Update();
     }
     TracePlayerStep("runtime: GUI events");
     if (s_frameHook) s_frameHook();
+    DelayedCallManager& delayed = GetDelayedCallManager();
+    delayed.Update(kRunBeforeUpdate);
     TracePlayerStep("runtime: behaviour Update");
+    GetBehaviourManager().Update();
+    delayed.Update(kRunAfterUpdate);
     // Agents walk towards the destinations the scripts' updates just gave them.
     UpdateNavMeshAgents(GetTimeManager().GetDeltaTime());
     TracePlayerStep("runtime: animation");
     UpdateSceneAnimations(GetTimeManager().GetDeltaTime());
     TracePlayerStep("runtime: behaviour LateUpdate");
+    GetLateBehaviourManager().Update();
     TracePlayerStep("runtime: render");
     RenderCameras();
     TakePendingScreenshots();
     ProcessDelayedDestruction();
+    delayed.Update(kRunEndOfFrame);
     GetInputManager().NextFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/runtime/player/RuntimeReset.h"
 
+#include "platform/runtime/behaviour/DelayedCallManager.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/ScreenManager.h"
@@ -13,6 +14,7 @@ namespace rt {
 void ResetRuntimeWorld() {
     GetIntermediateRenderers().Clear();
     GameObject::DestroyAll();
+    GetDelayedCallManager().Clear();
     ResetLayerTable();
     GetTimeManager().Reset();
     GetInputManager().ClearTouches();

@@ -1,7 +1,7 @@
 #pragma once
 // The state-machine animation component, as far as the scene's scripts reach it: its
 // playback speed.
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 
 namespace rt {
 

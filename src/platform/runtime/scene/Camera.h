@@ -18,7 +18,8 @@
 #include "platform/runtime/math/Matrix4x4f.h"
 #include "platform/runtime/math/Ray.h"
 #include "platform/runtime/math/Rectf.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
+#include "platform/runtime/imagefilter/ImageFilters.h"
 
 namespace rt {
 
@@ -124,9 +125,18 @@ public:
     // Projection x world-to-camera.
     Matrix4x4f GetWorldToClipMatrix() const { return GetProjectionMatrix() * GetWorldToCameraMatrix(); }
 
+    // The components that filter the camera's image (imagefilter/ImageFilters.h); a clone
+    // starts without any (its components add theirs when they start running).
+    void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.Add(filter); }
+    void RemoveImageFilter(const Behaviour* component, ImageFilterCallback callback) {
+        m_ImageFilters.Remove(component, callback);
+    }
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+
     void CopyPropertiesFrom(const Component& source) override;
 
 private:
+    ImageFilters m_ImageFilters;
     int m_ClearFlags = kClearSkybox;
     ColorRGBAf m_BackgroundColor = ColorRGBAf(0.19f, 0.3f, 0.47f, 0.0f);
     unsigned m_CullingMask = 0xFFFFFFFFu;

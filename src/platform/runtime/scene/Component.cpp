@@ -4,6 +4,8 @@
 
 namespace rt {
 
+int Component::GetGameObjectInstanceID() const { return m_GameObject ? m_GameObject->GetInstanceID() : 0; }
+
 Transform* Component::GetTransform() const { return m_GameObject ? &m_GameObject->GetTransform() : nullptr; }
 
 const std::string& Component::GetName() const { return m_GameObject ? m_GameObject->GetName() : Object::GetName(); }

@@ -34,6 +34,64 @@ void walkScene(Visit visit) {
     for (GameObject* root : GameObject::GetRoots())
         if (walk(root, visit)) return;
 }
+
+GameObject* liveObject(int instanceID) { return dynamic_cast<GameObject*>(Object::IDToPointer(instanceID)); }
+
+// The object and its descendants, the object before its children, in child order; with
+// `activeOnly`, subtrees whose root's own flag is off are left out (below the first object).
+void collectPreOrder(const GameObject& object, bool activeOnly, std::vector<int>& ids) {
+    ids.push_back(object.GetInstanceID());
+    for (Transform* child : object.GetTransform().GetChildren()) {
+        const GameObject* go = child->GetGameObject();
+        if (go && (!activeOnly || go->IsActive())) collectPreOrder(*go, activeOnly, ids);
+    }
+}
+
+// The same with every object after its children.
+void collectPostOrder(const GameObject& object, bool activeOnly, std::vector<int>& ids) {
+    for (Transform* child : object.GetTransform().GetChildren()) {
+        const GameObject* go = child->GetGameObject();
+        if (go && (!activeOnly || go->IsActive())) collectPostOrder(*go, activeOnly, ids);
+    }
+    ids.push_back(object.GetInstanceID());
+}
+
+std::vector<int> componentIDs(const GameObject& object) {
+    std::vector<int> ids;
+    for (Component* c : object.GetComponents()) ids.push_back(c->GetInstanceID());
+    return ids;
+}
+
+// Calls `step` on each component of the object that is still on it, by instance id.
+template <typename Step>
+void forEachComponent(int objectID, Step step) {
+    GameObject* go = liveObject(objectID);
+    if (!go) return;
+    for (int id : componentIDs(*go)) {
+        go = liveObject(objectID);
+        if (!go) return;
+        Component* c = dynamic_cast<Component*>(Object::IDToPointer(id));
+        if (c && c->GetGameObject() == go) step(*c, *go);
+    }
+}
+
+void activateTree(const GameObject& root) {
+    std::vector<int> objects;
+    collectPreOrder(root, true, objects);
+    for (int id : objects)
+        forEachComponent(id, [](Component& c, GameObject& go) {
+            if (go.IsActiveInHierarchy()) c.AwakeFromLoad(kAwakeOnActivation);
+        });
+}
+
+void deactivateTree(const GameObject& root) {
+    std::vector<int> objects;
+    collectPostOrder(root, true, objects);
+    for (int id : objects)
+        forEachComponent(id, [](Component& c, GameObject& go) {
+            if (!go.IsActiveInHierarchy()) c.Deactivate(kNormalDeactivate);
+        });
+}
 }  // namespace
 
 GameObject::GameObject(const std::string& name) : Object(kClassGameObject), m_Name(name), m_Transform(new Transform()) {
@@ -109,6 +167,10 @@ void GameObject::DestroyTree(GameObject* object) {
         if (GameObject* go = child->GetGameObject()) DestroyTree(go);
     std::vector<GameObject*>& all = liveObjects();
     all.erase(std::remove(all.begin(), all.end(), object), all.end());
+    for (Component* c : object->m_Components) {
+        c->m_BeingDestroyed = true;
+        c->MainThreadCleanup();
+    }
     delete object;
 }
 
@@ -116,7 +178,23 @@ void GameObject::Destroy(GameObject* object) {
     if (!object) return;
     const std::vector<GameObject*>& all = liveObjects();
     if (std::find(all.begin(), all.end(), object) == all.end()) return;  // already gone
-    DestroyTree(object);
+    if (object->m_BeingDestroyed) return;
+    const int rootID = object->GetInstanceID();
+    std::vector<int> tree;
+    collectPreOrder(*object, false, tree);
+    for (int id : tree) liveObject(id)->m_BeingDestroyed = true;
+
+    // Deactivated first: every running component leaves its managers.
+    const bool wasActive = object->IsActiveInHierarchy();
+    object->m_Active = false;
+    if (wasActive) deactivateTree(*object);
+    // The notices, parents before children, on objects that are inactive by now.
+    for (int id : tree)
+        forEachComponent(id, [](Component& c, GameObject&) { c.WillBeDestroyed(); });
+    if (GameObject* root = liveObject(rootID)) DestroyTree(root);
+    // Anything a notice moved out of the hierarchy goes too.
+    for (int id : tree)
+        if (GameObject* rest = liveObject(id)) DestroyTree(rest);
 }
 
 void GameObject::UnloadLevelObjects() {
@@ -156,10 +234,29 @@ bool GameObject::SetTag(const std::string& tag) {
     return true;
 }
 
-void GameObject::SetActiveRecursively(bool active) {
+void GameObject::SetActive(bool active) {
+    if (m_Active == active || m_BeingDestroyed) return;
+    const bool wasActive = IsActiveInHierarchy();
     m_Active = active;
-    for (Transform* child : m_Transform->GetChildren())
-        if (GameObject* go = child->GetGameObject()) go->SetActiveRecursively(active);
+    ActiveInHierarchyChanged(wasActive);
+}
+
+void GameObject::ActiveInHierarchyChanged(bool wasActive) {
+    if (m_BeingDestroyed) return;
+    const bool active = IsActiveInHierarchy();
+    if (active == wasActive) return;
+    if (active) {
+        activateTree(*this);
+    } else {
+        deactivateTree(*this);
+    }
+}
+
+void GameObject::SetActiveRecursively(bool active) {
+    std::vector<int> objects;
+    collectPreOrder(*this, false, objects);
+    for (int id : objects)
+        if (GameObject* go = liveObject(id)) go->SetActive(active);
 }
 
 bool GameObject::IsActiveInHierarchy() const {
@@ -176,6 +273,10 @@ bool GameObject::IsStaticBatchable() const {
 
 bool GameObject::AddComponentInternal(Component* component) {
     if (!component || (component->m_GameObject && component->m_GameObject != this)) return false;
+    if (m_BeingDestroyed && component->m_GameObject != this) {
+        LogMessage(kLogError, "'%s' is being destroyed: no component can be added to it", m_Name.c_str());
+        return false;
+    }
     if (component->m_GameObject == this) return true;
     component->m_GameObject = this;
     m_Components.push_back(component);
@@ -199,15 +300,38 @@ Component* GameObject::AddComponent(const std::string& className) {
         LogMessage(kLogError, "AddComponent: '%s' cannot be made", className.c_str());
         return nullptr;
     }
-    AddComponentInternal(component);
+    if (!AddComponentInternal(component)) {
+        delete component;
+        return nullptr;
+    }
+    const int id = component->GetInstanceID();
+    component->Reset();
     component->SmartReset();
-    return component;
+    component->AwakeFromLoad(kAwakeAfterAddComponent);
+    // The awake step may have run a script that destroyed it.
+    return dynamic_cast<Component*>(Object::IDToPointer(id));
 }
 
 bool GameObject::DestroyComponent(Component* component) {
     if (!component || component == m_Transform || component->m_GameObject != this) return false;
-    m_Components.erase(std::remove(m_Components.begin(), m_Components.end(), component), m_Components.end());
+    if (component->m_BeingDestroyed || m_BeingDestroyed) return false;
+    component->m_BeingDestroyed = true;
+    const int componentID = component->GetInstanceID();
+    const int objectID = GetInstanceID();
+    auto alive = [componentID]() { return dynamic_cast<Component*>(Object::IDToPointer(componentID)); };
+    // From here on this object may go inside a notice (its component with it): go by id.
+    if (IsActiveInHierarchy()) {
+        component->Deactivate(kWillDestroySingleComponentDeactivate);
+        if (!alive()) return true;
+    }
+    component->WillBeDestroyed();
+    component = alive();
+    GameObject* go = liveObject(objectID);
+    if (!component || !go) return true;
+    go->m_Components.erase(std::remove(go->m_Components.begin(), go->m_Components.end(), component),
+                           go->m_Components.end());
     component->m_GameObject = nullptr;
+    component->MainThreadCleanup();
     delete component;
     return true;
 }

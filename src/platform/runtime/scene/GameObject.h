@@ -6,6 +6,24 @@
 // is the scene's order of searches. Objects belong to the scene, never to their callers:
 // they go with `Destroy` (which takes the children along) or with a level unload (unless
 // marked to survive it). Main thread only.
+//
+// The components' life cycle (behaviour/Behaviour.h for what a behaviour does in each step):
+// - An object that becomes active in its hierarchy (SetActive, or moved under an active
+//   parent) awakens the components of every object that became active with it: its own in
+//   component order first, then each child's subtree in child order.
+// - An object that becomes inactive in its hierarchy deactivates the components of its
+//   descendants first (each child's subtree in child order), then its own in component order.
+// - A component added by class name is reset, smart-reset and awakened; one added by type
+//   (AddComponent<T>) is awakened.
+// - Destroying an object deactivates it (every running component leaves its managers), then
+//   gives every component of it and of its descendants the destroy notice, parents before
+//   children (the objects are inactive by then), then cleans up and deletes them, children
+//   first.
+// - Destroying a single component of an active object deactivates it and then gives it the
+//   notice while the object is still active; on an inactive object it only gets the notice.
+//   Then it is taken off the object, cleaned up and deleted.
+// Every step may run scripts that destroy or change objects: the walks go by instance id and
+// skip what is gone, and a destruction already under way is not started again.
 #include <string>
 #include <vector>
 
@@ -60,7 +78,8 @@ public:
     // By name; a name no tag has is refused (false, logged).
     bool SetTag(const std::string& tag);
     bool IsActive() const { return m_Active; }
-    void SetActive(bool active) { m_Active = active; }
+    // The object's own flag, with the components' life cycle when the hierarchy's state changes.
+    void SetActive(bool active);
     // Sets the flag of this object and of every descendant.
     void SetActiveRecursively(bool active);
     // Active itself and every parent active.
@@ -73,19 +92,30 @@ public:
     bool IsStaticBatchable() const;
 
     Transform& GetTransform() const { return *m_Transform; }
+    // Set once its destruction (or its parent's) has begun.
+    bool IsBeingDestroyed() const { return m_BeingDestroyed; }
 
-    // The object takes the component over (a component already attached elsewhere is refused).
+    // The object takes the component over (a component already attached elsewhere is refused),
+    // without any step of its life cycle (a clone awakens its copies once they are complete).
     bool AddComponentInternal(Component* component);
+    // A new component of type T, awakened. It may be gone already when its awake step ran a
+    // script that destroyed it: check by instance id where that matters.
     template <typename T>
     T* AddComponent() {
         T* component = new T();
-        AddComponentInternal(component);
-        return component;
+        if (!AddComponentInternal(component)) {
+            delete component;
+            return nullptr;
+        }
+        const int id = component->GetInstanceID();
+        component->AwakeFromLoad(kAwakeAfterAddComponent);
+        return dynamic_cast<T*>(Object::IDToPointer(id));
     }
     // A new component of a class by its registered name; null (logged) for a name no class
     // has, a class that is no component or cannot be made, or a second Transform.
     Component* AddComponent(const std::string& className);
-    // Takes the component off and deletes it; the Transform is refused (false).
+    // Destroys a component of this object (the life cycle above); the Transform, a component
+    // of another object and one already being destroyed are refused (false).
     bool DestroyComponent(Component* component);
     // The first component of type T (the Transform included), or null.
     template <typename T>
@@ -100,6 +130,10 @@ public:
     void GetComponentsByClassID(int classID, std::vector<Component*>& out) const;
     const std::vector<Component*>& GetComponents() const { return m_Components; }
 
+    // Runs the life cycle for a change of the object's state in its hierarchy (a new parent,
+    // a flag of its own): `wasActive` is what IsActiveInHierarchy answered before the change.
+    void ActiveInHierarchyChanged(bool wasActive);
+
 private:
     explicit GameObject(const std::string& name);
     ~GameObject() override;
@@ -111,6 +145,7 @@ private:
     bool m_Active = true;
     bool m_IsStatic = false;
     bool m_DontDestroyOnLoad = false;
+    bool m_BeingDestroyed = false;
     Transform* m_Transform;
     std::vector<Component*> m_Components;  // the Transform first
 };

@@ -2,7 +2,7 @@
 // A light of the scene: its type, colour, intensity and shadow type, read by the render code.
 // Main thread only.
 #include "platform/runtime/math/Vector.h"
-#include "platform/runtime/scene/Behaviour.h"
+#include "platform/runtime/behaviour/Behaviour.h"
 #include "platform/runtime/scene/ClassIDs.h"
 
 namespace rt {

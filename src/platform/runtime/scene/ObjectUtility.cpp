@@ -70,6 +70,27 @@ Component* counterpart(const GameObject& original, const GameObject& copy, const
     return nullptr;
 }
 
+// Once the copy is complete: every component of it, objects before their children.
+void awakenCopy(const GameObject& copy) {
+    std::vector<int> objects;
+    std::vector<const GameObject*> stack{&copy};
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        objects.push_back(go->GetInstanceID());
+        const std::vector<Transform*>& children = go->GetTransform().GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (const GameObject* child = (*it)->GetGameObject()) stack.push_back(child);
+    }
+    for (int id : objects) {
+        std::vector<int> components;
+        if (GameObject* go = dynamic_cast<GameObject*>(Object::IDToPointer(id)))
+            for (Component* c : go->GetComponents()) components.push_back(c->GetInstanceID());
+        for (int cid : components)
+            if (Component* c = dynamic_cast<Component*>(Object::IDToPointer(cid))) c->AwakeFromLoad(kAwakeAfterClone);
+    }
+}
+
 Object* cloneWithPlacement(Object& original, const Vector3f* position, const Quaternionf* rotation) {
     GameObject* go = dynamic_cast<GameObject*>(&original);
     Component* component = dynamic_cast<Component*>(&original);
@@ -84,8 +105,11 @@ Object* cloneWithPlacement(Object& original, const Vector3f* position, const Qua
     // A root now: its world placement is the original's (or the one asked for).
     t.SetLocalTRS(position ? *position : from.GetPosition(), rotation ? *rotation : from.GetRotation(),
                   from.GetLocalScale());
-    if (component) return counterpart(*go, *copy, *component);
-    return copy;
+    Component* result = component ? counterpart(*go, *copy, *component) : nullptr;
+    const int resultID = component ? (result ? result->GetInstanceID() : 0) : copy->GetInstanceID();
+    awakenCopy(*copy);
+    // The copies' awake steps may have run scripts that destroyed what is handed back.
+    return Object::IDToPointer(resultID);
 }
 
 bool isSceneObject(const Object& object) {
@@ -116,7 +140,7 @@ void DestroyObjectHighLevel(Object* object, bool allowDestroyingAssets) {
         if (go) {
             go->DestroyComponent(component);
         } else {
-            delete component;
+            DestroyDetachedComponent(component);
         }
         return;
     }
@@ -131,6 +155,16 @@ void DestroyObjectHighLevel(Object* object, bool allowDestroyingAssets) {
         return;
     }
     object->DestroyAsset();
+}
+
+void DestroyDetachedComponent(Component* component) {
+    if (!component || component->GetGameObject() || component->m_BeingDestroyed) return;
+    component->m_BeingDestroyed = true;
+    const int id = component->GetInstanceID();
+    component->WillBeDestroyed();
+    if (Object::IDToPointer(id) != component) return;
+    component->MainThreadCleanup();
+    delete component;
 }
 
 void DestroyObjectDelayed(Object* object, float seconds) {

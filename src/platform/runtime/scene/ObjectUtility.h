@@ -27,6 +27,9 @@ Object* CloneObject(Object& original, const Vector3f& position, const Quaternion
 
 // Refusals are logged.
 void DestroyObjectHighLevel(Object* object, bool allowDestroyingAssets = false);
+class Component;
+// A component on no game object: its destroy notice, its clean-up, then it is deleted.
+void DestroyDetachedComponent(Component* component);
 // Destroys the object at the end of the frame `seconds` from now (a negative or NaN delay
 // counts as 0).
 void DestroyObjectDelayed(Object* object, float seconds = 0.0f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/gfx/Graphics.h"
 #include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/gfx/RenderTexture.h"
@@ -128,13 +129,16 @@ GfxSceneLights collectSceneLights() {
     return lights;
 }
 
-// What each camera's render starts from: the device reset to the camera's pixel viewport,
-// the target cleared as the camera's clear flags say, and the camera's matrices.
-void beginCamera(const Camera& camera) {
+// What each camera's render starts from: the device reset to the camera's pixel viewport (the
+// whole target when it renders into its image-filter texture), the target cleared as the
+// camera's clear flags say, and the camera's matrices.
+void beginCamera(const Camera& camera, const RenderTexture* filterTarget) {
     GfxDevice& device = GetGfxDevice();
     const Rectf r = camera.GetScreenViewportRect();
-    device.ResetCameraState(RectInt(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                                    static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))));
+    device.ResetCameraState(filterTarget ? RectInt(0, 0, filterTarget->GetWidth(), filterTarget->GetHeight())
+                                         : RectInt(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                                                   static_cast<int>(std::lround(r.width)),
+                                                   static_cast<int>(std::lround(r.height))));
     int clear = 0;
     switch (camera.GetClearFlags()) {
         case kClearSkybox:  // no sky in the stand-in: the background colour
@@ -150,6 +154,23 @@ void beginCamera(const Camera& camera) {
     if (clear) device.Clear(clear, camera.GetBackgroundColor(), 1.0f, 0);
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+}
+
+// The renderers of `ids` that still exist, drawn.
+void drawRenderers(const Camera& camera, const std::vector<int>& ids) {
+    for (int id : ids)
+        if (Renderer* r = dynamic_cast<Renderer*>(Object::IDToPointer(id))) drawSceneRenderer(camera, *r);
+}
+
+// The camera's texture for its image filters; null (and the camera draws straight into its
+// target) when the pool cannot give one.
+RenderTexture* filterTargetOf(const Camera& camera) {
+    if (camera.GetImageFilters().IsEmpty()) return nullptr;
+    const Rectf r = camera.GetScreenViewportRect();
+    const int w = std::max(1, static_cast<int>(r.width)), h = std::max(1, static_cast<int>(r.height));
+    RenderTexture* t = RenderTexture::GetTemporary(w, h, 24, 0, 0, 1, GetImageFilterScale(camera));
+    if (t) t->DiscardContents();
+    return t;
 }
 
 }  // namespace
@@ -189,7 +210,7 @@ void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible) {
         if (!(mask & (1u << object->GetLayer())) || !object->IsActiveInHierarchy()) continue;
         for (Component* c : object->GetComponents()) {
             Renderer* r = dynamic_cast<Renderer*>(c);
-            if (!r || !r->GetEnabled() || !r->GetMesh()) continue;
+            if (!r || !r->GetEnabled() || !r->GetVisible() || !r->GetMesh()) continue;
             if (sees(camera, r->GetWorldAABB(), object->GetLayer(), planes)) visible.push_back(r);
         }
     }
@@ -209,24 +230,65 @@ void RenderCameras() {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
 
+    // By instance id: an image filter's callback may destroy cameras and renderers.
+    std::vector<int> cameraIDs;
+    for (Camera* camera : cameras) cameraIDs.push_back(camera->GetInstanceID());
+
     s_lastRender.clear();
     std::vector<IntermediateRenderer*> visible;
     std::vector<Renderer*> sceneVisible;
+    std::vector<int> opaque, transparent;
     GfxDevice& device = GetGfxDevice();
     device.SetSceneLights(collectSceneLights());
-    for (Camera* camera : cameras) {
+    for (int cameraID : cameraIDs) {
+        Camera* camera = dynamic_cast<Camera*>(Object::IDToPointer(cameraID));
+        if (!camera) continue;
         Camera::SetCurrent(camera);
         RenderTexture* target = camera->GetTargetTexture();
-        if (target || device.GetRenderTarget().IsValid()) RenderTexture::SetActive(target);
-        beginCamera(*camera);
+        const int targetID = target ? target->GetInstanceID() : 0;
+        RenderTexture* filterTarget = filterTargetOf(*camera);
+        RenderTexture* into = filterTarget ? filterTarget : target;
+        if (into || device.GetRenderTarget().IsValid()) RenderTexture::SetActive(into);
+        beginCamera(*camera, filterTarget);
         if (s_cameraHook) s_cameraHook(*camera);
         CullSceneRenderers(*camera, sceneVisible);
         std::stable_sort(sceneVisible.begin(), sceneVisible.end(),
                          [](const Renderer* a, const Renderer* b) { return queueOf(*a) < queueOf(*b); });
-        for (Renderer* r : sceneVisible) drawSceneRenderer(*camera, *r);
+        const int sceneDrawn = static_cast<int>(sceneVisible.size());
+        opaque.clear();
+        transparent.clear();
+        for (Renderer* r : sceneVisible) (queueOf(*r) < 2500 ? opaque : transparent).push_back(r->GetInstanceID());
+        drawRenderers(*camera, opaque);
+        if (filterTarget && !camera->GetImageFilters().GetAfterOpaque().empty()) {
+            filterTarget = RunImageFilters(camera->GetImageFilters().GetAfterOpaque(), filterTarget, nullptr, false);
+            camera = dynamic_cast<Camera*>(Object::IDToPointer(cameraID));
+            if (!camera) {
+                RenderTexture::ReleaseTemporary(filterTarget);
+                continue;
+            }
+            // Back to drawing, into the filtered image; its depth is fresh.
+            RenderTexture::SetActive(filterTarget);
+            device.ResetCameraState(RectInt(0, 0, filterTarget->GetWidth(), filterTarget->GetHeight()));
+            device.Clear(kGfxClearDepth | kGfxClearStencil, camera->GetBackgroundColor(), 1.0f, 0);
+            device.SetProjectionMatrix(camera->GetProjectionMatrix());
+            device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+        }
+        drawRenderers(*camera, transparent);
         CullIntermediateRenderers(*camera, visible);
         for (IntermediateRenderer* r : visible) r->Render(0, nullptr);
-        s_lastRender.push_back({camera, static_cast<int>(visible.size()), static_cast<int>(sceneVisible.size())});
+        s_lastRender.push_back({camera, static_cast<int>(visible.size()), sceneDrawn});
+        if (filterTarget) {
+            // The target may have gone under an after-opaque filter: the device's own then.
+            target = dynamic_cast<RenderTexture*>(Object::IDToPointer(targetID));
+            const std::vector<ImageFilters::Entry> atEnd = camera->GetImageFilters().GetAtEnd();
+            if (atEnd.empty()) {
+                Blit(filterTarget, target);
+                RenderTexture::ReleaseTemporary(filterTarget);
+            } else {
+                RenderTexture* left = RunImageFilters(atEnd, filterTarget, target, true);
+                if (left != target) RenderTexture::ReleaseTemporary(left);
+            }
+        }
     }
     if (device.GetRenderTarget().IsValid()) RenderTexture::SetActive(nullptr);
     Camera::SetCurrent(nullptr);

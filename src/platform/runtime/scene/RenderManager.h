@@ -4,7 +4,10 @@
 // current (its render texture, or the device's own target), sets the graphics device up (its
 // pixel viewport, the clear its flags ask for, its matrices), culls the scene's renderers and
 // draws those it sees: first the renderers of the scene's objects, then the intermediate
-// renderers; afterwards the frame's intermediate renderers are deleted. A camera sees a
+// renderers; afterwards the frame's intermediate renderers are deleted. A camera with image
+// filters draws into a texture of its own and hands the image through them
+// (imagefilter/ImageFilters.h): the after-opaque ones between its opaque and its other
+// renderers, the others at the end. A camera sees a
 // renderer whose layer bit is in its culling mask, whose world bounds meet its view frustum
 // and whose bounds' centre lies within the camera's cull distance of that layer.
 //
@@ -29,8 +32,8 @@ void SetSceneHasOcclusionData(bool has);
 
 // The renderers `camera` sees, in the order they were added.
 void CullIntermediateRenderers(const Camera& camera, std::vector<IntermediateRenderer*>& visible);
-// The enabled renderers with a mesh on objects active in their hierarchy that `camera` sees,
-// in scene order.
+// The enabled, visible renderers with a mesh on objects active in their hierarchy that
+// `camera` sees, in scene order.
 void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible);
 
 // Runs at the start of each camera's render, after the device is set up; null removes it.

@@ -97,3 +97,37 @@ void SkinnedMeshRenderer::CopyPropertiesFrom(const Component& source) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+void Renderer::ComputeCustomPropertiesHash() {
+    if (m_PropertyBlock.IsEmpty()) {
+        m_CustomPropertiesHash = 0;
+        return;
+    }
+    // FNV-1a over the ids and value bits, in the block's order.
+    unsigned h = 2166136261u;
+    auto mix = [&h](const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 16777619u;
+    };
+    for (const MaterialPropertyBlock::FloatProp& f : m_PropertyBlock.GetFloats()) {
+        mix(&f.nameID, sizeof(f.nameID));
+        mix(&f.value, sizeof(f.value));
+    }
+    for (const MaterialPropertyBlock::VectorProp& v : m_PropertyBlock.GetVectors()) {
+        mix(&v.nameID, sizeof(v.nameID));
+        mix(&v.value, sizeof(v.value));
+    }
+    for (const MaterialPropertyBlock::TextureProp& t : m_PropertyBlock.GetTextures()) {
+        mix(&t.nameID, sizeof(t.nameID));
+        mix(&t.texture, sizeof(t.texture));
+    }
+    for (const MaterialPropertyBlock::MatrixProp& m : m_PropertyBlock.GetMatrices()) {
+        mix(&m.nameID, sizeof(m.nameID));
+        mix(&m.value, sizeof(m.value));
+    }
+    m_CustomPropertiesHash = h == 0 ? 1 : h;
+}
+
+}  // namespace rt

@@ -49,6 +49,16 @@ public:
     const MaterialPropertyBlock& GetPropertyBlock() const { return m_PropertyBlock; }
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_PropertyBlock = block; }
     void ClearPropertyBlock() { m_PropertyBlock.Clear(); }
+    // The block itself, for a change in place; ComputeCustomPropertiesHash afterwards.
+    MaterialPropertyBlock& GetPropertyBlockForChange() { return m_PropertyBlock; }
+    // The hash of the block's contents that draws compare, recomputed here (0 for none).
+    void ComputeCustomPropertiesHash();
+    unsigned GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
+
+    // Whether the renderer is in the scene: a hidden one is not drawn, whatever its enabled
+    // flag says. Shown on construction; not taken by clones.
+    bool GetVisible() const { return m_Visible; }
+    void SetVisible(bool visible) { m_Visible = visible; }
 
     // The mesh it draws (null: none).
     virtual Mesh* GetMesh() const { return nullptr; }
@@ -66,6 +76,8 @@ private:
     std::vector<int> m_Materials;  // instance ids, 0 for an empty slot
     std::vector<int> m_Instances;  // instance ids of the copies this renderer made
     MaterialPropertyBlock m_PropertyBlock;
+    unsigned m_CustomPropertiesHash = 0;
+    bool m_Visible = true;
 };
 
 class MeshRenderer : public Renderer {

@@ -19,6 +19,11 @@ Transform::~Transform() {
 bool Transform::SetParent(Transform* parent, SetParentOption option) {
     for (Transform* p = parent; p; p = p->m_Parent)
         if (p == this) return false;
+    // A new parent may change the object's state in its hierarchy: its components' life cycle
+    // follows (not while the object is being taken apart).
+    GameObject* go = GetGameObject();
+    const bool lifeCycle = go && !go->IsBeingDestroyed();
+    const bool wasActive = lifeCycle && go->IsActiveInHierarchy();
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix4x4f worldMatrix;
@@ -48,6 +53,7 @@ bool Transform::SetParent(Transform* parent, SetParentOption option) {
         }
     }
     MarkChanged();
+    if (lifeCycle) go->ActiveInHierarchyChanged(wasActive);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The 2D engine's controls as far as they stand: their GUI types and first states, the
 // button's title label and background, the scroll view's container, the table view's cells
-// read through its data source (the fixed-size mode's, or none) and the edit box's size.
+// read through its data source (the fixed-size mode's, or none), the cells it puts in use by
+// index, and the edit box's size.
 #include <gtest/gtest.h>
 
 #include "platform/engine2d/extension/Control.h"
@@ -8,6 +9,7 @@
 #include "platform/engine2d/extension/EditBox.h"
 #include "platform/engine2d/extension/Scale9Sprite.h"
 #include "platform/engine2d/extension/TableView.h"
+#include "platform/engine2d/extension/TableViewCell.h"
 #include "platform/engine2d/extension/TableViewFixData.h"
 #include "platform/engine2d/nodes/Label.h"
 #include "support/NodeFixture.h"
@@ -76,6 +78,32 @@ TEST_F(ControlStandInsTest, TheTableViewReadsItsCellsThroughItsDataSource) {
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(static_cast<e2d::TableViewDataSource*>(data), fixed->getDataSource());
     EXPECT_EQ(1u, data->getReferenceCount());
+}
+
+TEST_F(ControlStandInsTest, ATableViewPutsTheCellOfAnIndexInUse) {
+    e2d::TableView* view = e2d::TableView::create(e2d::Size(100, 120), e2d::Size(100, 40), 3);
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(nullptr, view->cellAtIndex(0));  // nothing in use yet
+    view->updateCellAtIndex(0);
+    view->updateCellAtIndex(3);   // past the count: nothing
+    view->updateCellAtIndex(-1);
+    e2d::TableViewCell* cell = view->cellAtIndex(0);
+    ASSERT_NE(nullptr, cell);
+    EXPECT_EQ(27, cell->getGUIType());
+    EXPECT_EQ(0, cell->getIdx());
+    EXPECT_EQ(view->getContainer(), cell->getParent());
+    EXPECT_EQ(nullptr, view->cellAtIndex(3));
+    // The cell of an index is replaced by a new one from the source; the old one leaves.
+    cell->retain();
+    view->updateCellAtIndex(0);
+    EXPECT_NE(cell, view->cellAtIndex(0));
+    EXPECT_EQ(nullptr, cell->getParent());
+    EXPECT_EQ(1u, view->getContainer()->getChildrenCount());
+    cell->release();
+    // A view without a source has no cells to show.
+    e2d::TableView* plain = e2d::TableView::create();
+    plain->updateCellAtIndex(0);
+    EXPECT_EQ(nullptr, plain->cellAtIndex(0));
 }
 
 TEST_F(ControlStandInsTest, AnEditBoxIsAButtonOfItsSizeOverItsBackground) {

@@ -212,4 +212,38 @@ TEST_F(ClippingNodeTest, BeyondSevenLayersANodeLogsOnceAndLeavesItsContentToItsP
     EXPECT_FALSE(android::logContains("does not clip"));
 }
 
+// A stencil that is the clipping node or one of its ancestors is refused; one whose tree comes
+// to hold the clipping node later (its ancestor added below the stencil) is walked as far as
+// the clipping node: entering, leaving and cleaning up end, once logged.
+TEST_F(ClippingNodeTest, AStencilNeverLeadsBackIntoItsOwnClippingNode) {
+    e2d::Node* root = e2d::Node::create();
+    root->retain();
+    e2d::ClippingNode* clip = e2d::ClippingNode::create();
+    clip->setName("clip");
+    root->addChild(clip);
+    root->onEnter();
+    for (e2d::Node* stencil : {static_cast<e2d::Node*>(clip), root}) {
+        android::clearLog();
+        clip->setStencil(stencil);
+        EXPECT_TRUE(android::logContains("stencil is this node or one of its ancestors. It can't be set"));
+        EXPECT_EQ(nullptr, clip->getStencil());
+    }
+
+    e2d::Node* stencil = e2d::Node::create();
+    clip->setStencil(stencil);
+    android::clearLog();
+    stencil->addChild(root);  // root has no parent: nothing in the hierarchy refuses it
+    EXPECT_TRUE(android::logContains("the stencil of \"clip\" holds the node itself"));
+    EXPECT_TRUE(clip->isRunning());
+    root->onExit();
+    root->cleanup();
+    EXPECT_FALSE(clip->isRunning());
+    RecordingRenderer r;
+    root->visit(&r, e2d::Mat4(), 0);
+    EXPECT_EQ(0, e2d::ClippingNode::getStencilLayer());
+    // The cycle is the script's to break.
+    stencil->removeChild(root, true);
+    root->release();
+}
+
 }  // namespace

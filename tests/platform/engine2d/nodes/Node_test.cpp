@@ -372,4 +372,40 @@ TEST_F(NodeTest, ANodeReleasedWhileStillAChildLeavesItsParentWithoutASecondRelea
     EXPECT_EQ(before, e2d::Node::getLiveNodeCount());
 }
 
+// A node under itself or one of its descendants would close a cycle that entering, visiting
+// and cleaning up go round for ever and that no release frees; each is refused with a log
+// line, and the tree stays as it was. (A node with a parent is refused before that.)
+TEST_F(NodeTest, ANodeIsNeverAddedUnderItselfOrItsDescendants) {
+    const int before = e2d::Node::getLiveNodeCount();
+    e2d::Node* root = e2d::Node::create();
+    root->retain();
+    e2d::Node* middle = e2d::Node::create();
+    e2d::Node* leaf = e2d::Node::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    root->onEnter();
+    struct Case {
+        const char* what;
+        e2d::Node* parent;
+        e2d::Node* child;
+    } cases[] = {{"itself", root, root}, {"its child", middle, root}, {"its grandchild", leaf, root}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        android::clearLog();
+        const std::size_t children = c.parent->getChildrenCount();
+        c.parent->addChild(c.child, 3, 9);
+        EXPECT_TRUE(android::logContains("child is this node or one of its ancestors. It can't be added"));
+        EXPECT_EQ(children, c.parent->getChildrenCount());
+    }
+    EXPECT_EQ(nullptr, root->getParent());
+    EXPECT_EQ(root, middle->getParent());
+    EXPECT_EQ(middle, leaf->getParent());
+    root->visit(&renderer, e2d::Mat4(), 0);
+    root->onExit();
+    root->cleanup();
+    e2d::AutoreleasePool::getInstance()->clear();
+    root->release();
+    EXPECT_EQ(before, e2d::Node::getLiveNodeCount());
+}
+
 }  // namespace
