@@ -25,6 +25,9 @@ const uint32_t kMaxText = 0x7FFFFFFFu;
 // Records per chunk of the segments' lists.
 const uint32_t kArenaChunk = 256;
 
+// Lists longer than this are not kept from one text to the next.
+const std::size_t kKeptRecords = 4096;
+
 bool isNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 const char* nameEnd(const char* p) {
@@ -63,6 +66,7 @@ T* UiMiniHtmlParser::Arena<T>::take(uint32_t count) {
 
 template <class T>
 void UiMiniHtmlParser::Arena<T>::release() {
+    if (m_firstSize > kArenaChunk) m_chunks.clear();  // a large first chunk is not kept either
     if (m_chunks.size() > 1) m_chunks.resize(1);
     m_size = m_chunks.empty() ? 0 : m_firstSize;
     m_used = 0;
@@ -72,6 +76,9 @@ UiMiniHtmlParser::UiMiniHtmlParser() = default;
 UiMiniHtmlParser::~UiMiniHtmlParser() = default;
 
 const std::vector<UiMiniHtmlParser::Data>& UiMiniHtmlParser::Parse(const char* text) {
+    // A label keeps its parser for life: what a long text needed is not kept for short ones.
+    if (m_segments.capacity() > kKeptRecords) std::vector<Data>().swap(m_segments);
+    if (m_openAttrs.capacity() > kKeptRecords) std::vector<Attr>().swap(m_openAttrs);
     m_segments.clear();
     m_stack.clear();
     m_openAttrs.clear();
