@@ -3,12 +3,18 @@
 // iteration runs a Lua loop of kOps operations; the ratios at the end are times per
 // operation.
 //
-// Every loop runs twice, in a state with the JIT compiler on and in one with it off, so the
-// compiled road shows. A second class ("VecC") keeps the C index events the class runtime
-// falls back to, as a reference for the road every lookup took before its events were
-// written in Lua.
+// Every loop runs twice, in a state with the JIT compiler on and in one with it off
+// (`jit.off()`, as games on phones often run), so both roads show. A second class ("VecC")
+// keeps the C index events the class runtime falls back to, as a reference.
+//
+// On a shared machine one sample says little, so each benchmark is warmed up first (the JIT
+// has compiled its loop before timing starts) and then timed in kRepetitions repetitions,
+// all of them interleaved in random order with every other benchmark's: a ratio is of the
+// medians. Where valgrind is installed the program then runs itself once more under callgrind
+// and prints the instruction-count ratio beside each time ratio (--no-instructions skips it).
 #include <benchmark/benchmark.h>
 
+#include "BenchInstructions.h"
 #include "BenchLua.h"
 #include "BenchRatio.h"
 #include <lua.hpp>
@@ -26,6 +32,10 @@
 namespace {
 
 constexpr int kOps = 10000;
+constexpr int kRepetitions = 15;
+// The counted run: calls of each loop before counting (the JIT compiles it), and counted.
+constexpr int kCountedWarmUpCalls = 5;
+constexpr int kCountedCalls = 2;
 
 struct Vec {
     double x = 1.5;
@@ -78,7 +88,7 @@ struct Bench {
 
     explicit Bench(bool jit) {
         tolua_openlibs(L);
-        if (!jit) luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+        if (!jit && luaL_dostring(L, "jit.off()") != 0) std::fprintf(stderr, "jit.off() failed\n");
         lua_pushvalue(L, LUA_GLOBALSINDEX);
         int ref = defineClass("Vec");
         int refC = defineClass("VecC");
@@ -112,6 +122,13 @@ struct Bench {
     }
 
     void run(benchmark::State& state, const std::string& name) { bench::runLuaLoop(state, L, loops.at(name), kOps); }
+
+    // One call of the loop (kOps operations).
+    void call(const std::string& name) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, loops.at(name));
+        if (lua_pcall(L, 0, 1, 0) != 0) std::fprintf(stderr, "%s: %s\n", name.c_str(), lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
 };
 
 Bench& benchFor(bool jit) {
@@ -122,40 +139,93 @@ Bench& benchFor(bool jit) {
 
 std::string benchName(bool jit, const std::string& loop) { return std::string(jit ? "JitOn/" : "JitOff/") + loop; }
 
-void printRatios(const bench::RatioReporter& r, bool jit) {
-    auto n = [jit](const char* loop) { return benchName(jit, loop); };
-    std::printf("JIT %s:\n", jit ? "on" : "off");
-    r.printRatio("  property read / bare lua_CFunction call", n("ReadClassRuntime"), n("ReadBareCFunction"));
-    r.printRatio("  method call / bare lua_CFunction call", n("CallClassRuntime"), n("ReadBareCFunction"));
-    r.printRatio("  property write / bare lua_CFunction call", n("WriteClassRuntime"), n("WriteBareCFunction"));
-    r.printRatio("  C event read / bare lua_CFunction call", n("ReadCEvent"), n("ReadBareCFunction"));
-    r.printRatio("  C event method call / bare lua_CFunction call", n("CallCEvent"), n("ReadBareCFunction"));
-    r.printRatio("  C event write / bare lua_CFunction call", n("WriteCEvent"), n("WriteBareCFunction"));
-    r.printRatio("  property read / plain table field read", n("ReadClassRuntime"), n("ReadPlainTable"));
-    r.printRatio("  method call / plain table Lua method call", n("CallClassRuntime"), n("CallPlainTable"));
-    r.printRatio("  property write / plain table field write", n("WriteClassRuntime"), n("WritePlainTable"));
+// What a ratio line compares, and its target (0: none).
+struct RatioLine {
+    const char* what;
+    const char* ours;
+    const char* base;
+    double targetJitOn, targetJitOff;
+};
+
+const RatioLine kRatios[] = {
+    {"property read / bare lua_CFunction call", "ReadClassRuntime", "ReadBareCFunction", 1.5, 2.5},
+    {"method call / bare lua_CFunction call", "CallClassRuntime", "ReadBareCFunction", 1.2, 2.0},
+    {"property write / bare lua_CFunction call", "WriteClassRuntime", "WriteBareCFunction", 1.8, 2.5},
+    {"C event read / bare lua_CFunction call", "ReadCEvent", "ReadBareCFunction", 0, 0},
+    {"C event method call / bare lua_CFunction call", "CallCEvent", "ReadBareCFunction", 0, 0},
+    {"C event write / bare lua_CFunction call", "WriteCEvent", "WriteBareCFunction", 0, 0},
+    {"property read / plain table field read", "ReadClassRuntime", "ReadPlainTable", 0, 0},
+    {"method call / plain table Lua method call", "CallClassRuntime", "CallPlainTable", 0, 0},
+    {"property write / plain table field write", "WriteClassRuntime", "WritePlainTable", 0, 0},
+};
+
+// "<what>  <time ratio>x  <instruction ratio>x  (target <= t)".
+void printLine(const bench::RatioReporter& r, const std::map<std::string, double>& counts, const std::string& what,
+               const std::string& ours, const std::string& base, double target) {
+    const double t = r.ratio(ours, base);
+    if (t < 0) return;
+    std::printf("  %-56s %6.2fx", what.c_str(), t);
+    auto a = counts.find(ours), b = counts.find(base);
+    if (a != counts.end() && b != counts.end() && b->second > 0) std::printf("  %6.2fx", a->second / b->second);
+    if (target > 0) std::printf("   (target <= %.1fx)", target);
+    std::printf("\n");
 }
+
+void printRatios(const bench::RatioReporter& r, const std::map<std::string, double>& counts, bool jit) {
+    std::printf("JIT %s:%s\n", jit ? "on" : "off", counts.empty() ? "" : "  time, instructions");
+    for (const RatioLine& line : kRatios)
+        printLine(r, counts, line.what, benchName(jit, line.ours), benchName(jit, line.base),
+                  jit ? line.targetJitOn : line.targetJitOff);
+}
+
+// Under callgrind: each loop warmed up, then its calls counted under its benchmark's name.
+void countedRun() {
+    for (bool jit : {true, false}) {
+        Bench& b = benchFor(jit);
+        for (const auto& loop : kLoops) {
+            for (int i = 0; i < kCountedWarmUpCalls; ++i) b.call(loop.first);
+            bench::countSection(benchName(jit, loop.first), [&] {
+                for (int i = 0; i < kCountedCalls; ++i) b.call(loop.first);
+            });
+        }
+    }
+}
+
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int iterations = bench::fixedIterations(&argc, argv);
+    if (bench::inCountedRun()) {
+        countedRun();
+        return 0;
+    }
+    const bool counted = !bench::takeFlag(&argc, argv, "--no-instructions");
+    std::vector<char*> args = bench::withRandomInterleaving(argc, argv);
+    int n = static_cast<int>(args.size());
     for (bool jit : {true, false}) {
         for (const auto& loop : kLoops) {
             std::string name = loop.first;
-            auto* b = benchmark::RegisterBenchmark(
-                benchName(jit, name).c_str(), [jit, name](benchmark::State& state) { benchFor(jit).run(state, name); });
-            if (iterations > 0) b->Iterations(iterations);
+            benchmark::RegisterBenchmark(benchName(jit, name).c_str(),
+                                         [jit, name](benchmark::State& state) { benchFor(jit).run(state, name); })
+                ->Repetitions(kRepetitions)
+                ->MinWarmUpTime(0.05)
+                ->MinTime(0.05)
+                ->DisplayAggregatesOnly(true);
         }
     }
-    bench::RatioReporter r;
-    if (!bench::runWithRatios(&argc, argv, &r)) return 1;
-    printRatios(r, true);
-    printRatios(r, false);
-    std::printf("JIT off / JIT on:\n");
-    for (const char* loop : {"ReadClassRuntime", "CallClassRuntime", "WriteClassRuntime", "ReadBareCFunction"}) {
-        r.printRatio((std::string("  ") + loop).c_str(), benchName(false, loop), benchName(true, loop));
+    bench::RatioReporter r(bench::RatioReporter::Statistic::Median);
+    if (!bench::runWithRatios(&n, args.data(), &r)) return 1;
+    std::map<std::string, double> counts;
+    std::string why;
+    if (counted) {
+        counts = bench::countedRun(argv[0], {}, &why);
+        if (counts.empty()) std::printf("(no instruction counts: %s)\n", why.c_str());
     }
+    printRatios(r, counts, true);
+    printRatios(r, counts, false);
+    std::printf("JIT off / JIT on:\n");
+    for (const char* loop : {"ReadClassRuntime", "CallClassRuntime", "WriteClassRuntime", "ReadBareCFunction"})
+        printLine(r, counts, loop, benchName(false, loop), benchName(true, loop), 0);
     benchmark::Shutdown();
     return 0;
 }

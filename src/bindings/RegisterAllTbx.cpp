@@ -75,8 +75,8 @@ void setBridges(lua_State* L) {
         const TbxBridge& b = bridges[i];
         lua_getfield(L, LUA_REGISTRYINDEX, b.type);
         if (lua_istable(L, -1)) {
-            lua_pushstring(L, b.field);
-            lua_pushcfunction(L, b.function);
+            lua_pushstring(L, b.member.name);
+            zvb::pushBinding(L, b.member.fn, b.member.name, b.member.binding, "", b.type);
             lua_rawset(L, -3);
         }
         lua_pop(L, 1);

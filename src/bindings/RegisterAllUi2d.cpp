@@ -9,15 +9,15 @@ int register_all_ui2d(lua_State* L) {
     tolua_open(L);
     tolua_module(L, "ui", 0);
     tolua_beginmodule(L, "ui");
-    zvb::registerUi2dResObj(L);
-    zvb::registerUi2dArtFontBatchNode(L);
+    lua_register_ui2d_ResObj(L);
+    lua_register_ui2d_ArtFontBatchNode(L);
     if (lua_CFunction particles = zvb::particleBindings().registerClass) particles(L);
-    zvb::registerUi2dCamera(L);
-    zvb::registerUi2dResService(L);
-    zvb::registerUi2dResSpriteAnimate(L);
-    zvb::registerUi2dSpriteUI(L);
-    zvb::registerUi2dLabelArtFont(L);
-    zvb::registerUi2dGameScene(L);
+    lua_register_ui2d_Camera(L);
+    lua_register_ui2d_ResService(L);
+    lua_register_ui2d_ResSpriteAnimate(L);
+    lua_register_ui2d_SpriteUI(L);
+    lua_register_ui2d_LabelArtFont(L);
+    lua_register_ui2d_GameScene(L);
     tolua_endmodule(L);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/runtime/player/PlayerLoop.h"
 #include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/scene/TagManager.h"
 #include "storage/runtime/SerializedRead.h"
 #include "storage/vfs/Vfs.h"
 #include "support/SerializedFileWriter.h"
@@ -455,6 +456,17 @@ TEST_F(TbxApplicationTest, SystemInfoAnswersFromTheDeviceAndItsGraphics) {
                    "SystemInfo.SupportsRenderTextureFormat(3), SystemInfo.SupportsRenderTextureFormat(8), "
                    "SystemInfo.SupportsRenderTextureFormat(-1), SystemInfo.SupportsRenderTextureFormat('x')"),
               "true,true,false,false,false,false");
+}
+
+// The layer table has 32 rows, and the last one is listed too.
+TEST_F(TbxApplicationTest, GetLayerListsEveryOneOfTheThirtyTwoLayers) {
+    ASSERT_TRUE(rt::SetLayerName(31, "Last"));
+    ASSERT_TRUE(rt::SetLayerName(1, "First"));
+    EXPECT_EQ(run(R"(
+        local layers = Resources.GetLayer()
+        assert(layers.Last == 31 and layers.First == 1 and layers.Default == 0, layers.Last)
+    )"), "");
+    rt::ResetLayerTable();
 }
 
 }  // namespace

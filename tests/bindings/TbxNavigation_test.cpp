@@ -350,4 +350,37 @@ TEST_F(TbxNavigationTest, SmallResultsStayOnTheStack) {
     EXPECT_EQ(tbx_navigationHeapBuffersMade(), made);
 }
 
+// The stack buffer holds the corners of a path of 151 polygons (153 corners at most, 2000
+// bytes with their flags); one polygon more takes the heap.
+TEST_F(TbxNavigationTest, TheStackBufferEndsAt151Polygons) {
+    install(Serpentine());
+    const Vector3f from(1, 0, 1);
+    // Targets along the lanes until the paths of 151 and 152 polygons are found.
+    Vector3f at151, at152;
+    bool found151 = false, found152 = false;
+    for (int lane = 0; lane < kLanes && !(found151 && found152); ++lane) {
+        for (float t = 0.5f; t < kLaneWidth - 0.5f; t += 0.1f) {
+            const float x = lane % 2 ? kLaneWidth - t : t;
+            const Vector3f to(x, 0, lane * kLanePitch + kLanePitch * 0.5f);
+            rt::NavMeshPath path;
+            const int polygons = mesh().CalculatePolygonPath(from, to, rt::NavMeshQueryFilter(), &path);
+            if (polygons == 151 && !found151) at151 = to, found151 = true;
+            if (polygons == 152 && !found152) at152 = to, found152 = true;
+        }
+    }
+    ASSERT_TRUE(found151 && found152);
+    struct Case {
+        const Vector3f* to;
+        int heapBuffers;
+    };
+    for (const Case& c : {Case{&at151, 0}, Case{&at152, 1}}) {
+        const int made = tbx_navigationHeapBuffersMade();
+        ASSERT_EQ(run("ok, status, corners = NavMesh.CalculatePath(" + vec(from) + ", " + vec(*c.to) + ")\n" +
+                      "assert(ok and #corners > 2)"),
+                  "");
+        EXPECT_EQ(tbx_navigationHeapBuffersMade(), made + c.heapBuffers) << vec(*c.to);
+        EXPECT_EQ(tbx_navigationHeapBuffersHeld(), 0);
+    }
+}
+
 }  // namespace

@@ -72,9 +72,15 @@ public:
         const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
         std::memcpy(mesh_.GetIndexData(), idx, sizeof(idx));
         mesh_.MarkDirty();
+        return drawMesh(mesh_);
+    }
+
+    // Sub-mesh 0 of `mesh` with the material as the last draw left it.
+    bool drawMesh(rt::Mesh& mesh) {
+        if (!material_) material_ = rt::Material::CreateMaterial(rt::Shader::Find("GUI/Texture"), 13);
         const rt::ChannelAssigns* pass = material_->SetPass(0);
         if (!pass) return false;
-        mesh_.DrawSubMesh(0, *pass, 65536);
+        mesh.DrawSubMesh(0, *pass, 65536);
         return true;
     }
 

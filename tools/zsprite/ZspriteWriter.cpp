@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui2d/zsprite/ZspriteFile.h"
+
 namespace zspritefile {
 
 namespace {
@@ -80,7 +82,7 @@ Bytes writeFormat1(const Sheet1& sheet, Layout1* layoutOut) {
     Bytes b;
     const uint32_t header = 144;
     b.resize(header, 0xEE);
-    std::memcpy(b.data(), "TNES", 4);
+    put32(b, 0, zsprite::kMagicFormat1);
 
     layout.imageTable = header;
     for (std::size_t i = 0; i < sheet.images.size(); ++i) {
@@ -175,7 +177,7 @@ Bytes writeFormat1(const Sheet1& sheet, Layout1* layoutOut) {
 
 Bytes writeFormat2(const Sheet2& sheet) {
     Bytes b;
-    b.insert(b.end(), {'G', 'I', 'L', 'C'});
+    append32(b, zsprite::kMagicFormat2);
     pad(b, 8);
     append32(b, static_cast<uint32_t>(sheet.frames.size()));
     pad(b, 20);

@@ -26,18 +26,37 @@ std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*>& info
     return table;
 }
 
-void pushMember(lua_State* L, const Member& m, const char* prefix, const char* type) {
-    lua_pushstring(L, m.name);
-    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(m.name, m.bindingSuffix, prefix, type)));
-    lua_pushcclosure(L, m.fn, 1);
-    lua_rawset(L, -3);
-}
-
 }  // namespace
 
-const BindingInfo* internBinding(const char* method, const char* suffix, const char* prefix, const char* type) {
+namespace {
+void pushAccessorKey(lua_State* L, const char* key, void* lightKey) {
+    if (lightKey) {
+        lua_pushlightuserdata(L, lightKey);
+    } else {
+        lua_pushstring(L, key);
+    }
+}
+}  // namespace
+
+void setAccessor(lua_State* L, const char* key, void* lightKey, const char* name) {
+    pushAccessorKey(L, key, lightKey);
+    lua_rawget(L, -3);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        pushAccessorKey(L, key, lightKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+const BindingInfo* internBinding(const char* method, const char* binding, const char* prefix, const char* type) {
     const std::string methodName = method ? method : "";
-    auto key = std::make_tuple(methodName, std::string(prefix ? prefix : "") + (suffix ? suffix : methodName),
+    auto key = std::make_tuple(methodName, std::string(prefix ? prefix : "") + (binding ? binding : methodName),
                                std::string(type ? type : ""));
     auto& table = infoTable();
     auto it = table.find(key);
@@ -53,6 +72,32 @@ const BindingInfo* internBinding(const char* method, const char* suffix, const c
     return &entry.info;
 }
 
+void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
+                 const char* type) {
+    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(method, binding, prefix, type)));
+    lua_pushcclosure(L, fn, 1);
+}
+
+void pushMembers(lua_State* L, const char* prefix, const char* type, const Member* members, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Member& m = members[i];
+        if (!m.property) {
+            lua_pushstring(L, m.name);
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            lua_rawset(L, -3);
+            continue;
+        }
+        if (m.fn) {
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            setAccessor(L, ".get", nullptr, m.name);
+        }
+        if (m.setter) {
+            pushBinding(L, m.setter, m.name, m.setterBinding, prefix, type);
+            setAccessor(L, ".set", nullptr, m.name);
+        }
+    }
+}
+
 void recordLuaType(const char* nativeTypeName, const char* luaType) {
     if (!g_luaType || !nativeTypeName || !luaType) return;
     (*g_luaType)[getLuaTypeKey(nativeTypeName)] = luaType;
@@ -63,7 +108,7 @@ void registerClass(lua_State* L, const ClassSpec& spec, std::initializer_list<Me
     tolua_usertype(L, spec.type);
     tolua_cclass(L, spec.name, spec.type, spec.base ? spec.base : "", spec.collector);
     tolua_beginmodule(L, spec.name);
-    for (const Member& m : members) pushMember(L, m, spec.prefix, spec.type);
+    pushMembers(L, spec.prefix, spec.type, members.begin(), members.size());
     tolua_endmodule(L);
     if (spec.nativeType) recordLuaType(spec.nativeType, spec.type);
 }
@@ -75,9 +120,29 @@ bool addMembers(lua_State* L, const char* type, const char* prefix, std::initial
         e2d::log("[LUA ERROR] no Lua class %s to add members to", type);
         return false;
     }
-    for (const Member& m : members) pushMember(L, m, prefix, type);
+    pushMembers(L, prefix, type, members.begin(), members.size());
     lua_pop(L, 1);
     return true;
+}
+
+void* takeCollectedObject(lua_State* L, const char* type) {
+    tolua_Error err;
+    if (lua_type(L, 1) != LUA_TUSERDATA || !tolua_isusertype(L, 1, type, 0, &err)) return nullptr;
+    void** block = static_cast<void**>(lua_touserdata(L, 1));  // tolua++ keeps the pointer in the block
+    void* object = *block;
+    if (!object) return nullptr;
+    *block = nullptr;
+    // Forget the collection record too, or a later object at the same address would be
+    // collected as this one. (A collection the runtime runs clears it again itself.)
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return object;
 }
 
 bool addConstants(lua_State* L, const char* type, std::initializer_list<Constant> constants) {

@@ -1,17 +1,18 @@
 #pragma once
-// Registration of the 2D-side Lua classes from one table per class. Each member becomes a C
-// closure whose one upvalue is the member's BindingInfo (its Lua name, its binding name and
-// the class it is registered in), so one generic binding serves every member of its shape
-// and still names itself in its errors. Hand-written members ignore the upvalue.
+// The rows of a class's binding table and their registration. Each row becomes a C closure
+// whose one upvalue is the row's BindingInfo (its Lua name, its binding name and the class it
+// is registered in), so one generated function serves every row of its shape and still names
+// itself in its errors, and a hand-written body learns its own name the same way.
 #include <lua.hpp>
 
+#include <cstddef>
 #include <initializer_list>
 
 namespace zvb {
 
 struct BindingInfo {
     const char* method;   // the Lua name, for the wrong-number line
-    const char* binding;  // prefix + method, for the error texts
+    const char* binding;  // the binding's name, for the error texts
     const char* type;     // the Lua type of the class the member is registered in
 };
 
@@ -20,13 +21,23 @@ inline const BindingInfo* currentBinding(lua_State* L) {
     return static_cast<const BindingInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
+// One row. `binding` is the binding's name after the class's prefix (the 2D side's rows leave
+// it null: the Lua name, or "constructor" for "new"); the 3D side's classes have no prefix and
+// their rows name their bindings in full. A property has a getter (`fn`, null for a
+// write-only one) and a setter (null for a read-only one), each with its own binding name.
 struct Member {
     const char* name;
     lua_CFunction fn;
-    // The binding's name after the prefix when it differs from the member's ("constructor"
-    // for "new").
-    const char* bindingSuffix = nullptr;
+    const char* binding = nullptr;
+    lua_CFunction setter = nullptr;
+    const char* setterBinding = nullptr;
+    bool property = false;
 };
+
+inline constexpr Member property(const char* name, const char* getterBinding, lua_CFunction getter,
+                                 const char* setterBinding = nullptr, lua_CFunction setter = nullptr) {
+    return Member{name, getter, getterBinding, setter, setterBinding, true};
+}
 
 struct ClassSpec {
     const char* name;          // short name in the module: "Node"
@@ -52,8 +63,32 @@ bool addConstants(lua_State* L, const char* type, std::initializer_list<Constant
 // g_luaType[hash of the native type name] = luaType (nothing while no map exists).
 void recordLuaType(const char* nativeTypeName, const char* luaType);
 
-// A process-lifetime info for a member: binding name prefix + (suffix or method). The same
+// The rows, in order, into the class table on top of the stack: functions as fields,
+// properties into its ".get" and ".set" tables (tolua++'s accessor tables).
+void pushMembers(lua_State* L, const char* prefix, const char* type, const Member* members, std::size_t count);
+// table[name] = the value on top (popped), into the sub-table of the table below it that is
+// kept under the light-userdata key `lightKey`, or under the string `key` when lightKey is
+// null; the sub-table is made on first use. (tolua++'s ".get" / ".set" tables, and the
+// class runtime's accessor tables of static classes.)
+void setAccessor(lua_State* L, const char* key, void* lightKey, const char* name);
+// One C closure of `fn` carrying the info of (method, binding) in `type`.
+void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
+                 const char* type);
+
+// The object a collector deletes: the one the userdata of `type` at 1 owns. The value gives
+// it up as it is taken, so a second call (a script can reach a class's ".collector" and call
+// it) finds none: null, as for a value of another kind, and the value's members then find no
+// object. Objects of other values are never handed out.
+void* takeCollectedObject(lua_State* L, const char* type);
+// A collector that deletes what takeCollectedObject hands it.
+template <class T>
+int deleteCollected(lua_State* L, const char* type) {
+    delete static_cast<T*>(takeCollectedObject(L, type));
+    return 0;
+}
+
+// A process-lifetime info for a member: binding name prefix + (binding or method). The same
 // values give the same info.
-const BindingInfo* internBinding(const char* method, const char* suffix, const char* prefix, const char* type);
+const BindingInfo* internBinding(const char* method, const char* binding, const char* prefix, const char* type);
 
 }  // namespace zvb

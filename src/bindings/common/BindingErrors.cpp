@@ -23,8 +23,15 @@ int bindingUnmatchedRelease(lua_State* L, const char* name) {
 
 int bindingRaise(lua_State* L, const char* text) { return luaL_error(L, "%s", text); }
 
-void logWrongArgs(const char* method, int argc, int expected) {
-    e2d::log("%s has wrong number of arguments: %d, was expecting %d \n", method, argc, expected);
+namespace {
+const char kWrongArgs[] = "%s has wrong number of arguments: %d, was expecting %d \n";
+}  // namespace
+
+void logWrongArgs(const char* method, int argc, int expected) { e2d::log(kWrongArgs, method, argc, expected); }
+
+int raiseWrongArgs(lua_State* L, const char* method, int argc, int expected) {
+    lua_pushfstring(L, kWrongArgs, method, argc, expected);
+    return lua_error(L);
 }
 
 void logWrongArgsClass(const char* method, int argc, int expected) {

@@ -14,6 +14,7 @@
 //   logWrongArgs           "%s has wrong number of arguments: %d, was expecting %d \n" (methods)
 //   logWrongArgsClass      "%s has wrong number of arguments: %d, was expecting %d\n " (class
 //                          functions)
+//   raiseWrongArgs         the methods' line raised as the error (without a position)
 // The forms the ZVNEngine module shares are raised by its helpers (bindings/tbx/TbxBinding.h),
 // so each text exists once. tolua_error rewrites messages that begin with "#": the texts that
 // must stay exact are raised with luaL_error.
@@ -29,6 +30,7 @@ int bindingUnmatchedRelease(lua_State* L, const char* name);
 int bindingRaise(lua_State* L, const char* text);
 
 void logWrongArgs(const char* method, int argc, int expected);
+int raiseWrongArgs(lua_State* L, const char* method, int argc, int expected);
 void logWrongArgsClass(const char* method, int argc, int expected);
 
 }  // namespace zvb

@@ -20,20 +20,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "bindings/common/BindingClass.h"
 #include "bindings/common/BindingErrors.h"
+#include "bindings/common/BindingForms.h"
 #include "bindings/common/BindingPush.h"
 #include "bindings/common/LuaTypes.h"
 #include "platform/engine2d/base/Ref.h"
 #include "platform/engine2d/base/Types.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/math/Vector.h"
+#include "script/registry/ToluaFix.h"
 
 namespace e2d {
 class Node;
@@ -110,6 +114,69 @@ struct Arg<E, std::enable_if_t<std::is_enum<E>::value>> {
         int v = 0;
         if (!luaval_to_int32(L, lo, &v, fn)) return false;
         *out = static_cast<E>(v);
+        return true;
+    }
+};
+
+// A text with its length (bytes may hold zeros): the string or number at lo, as Lua holds it.
+struct Bytes {
+    const char* data = nullptr;
+    std::size_t size = 0;
+};
+template <>
+struct Arg<Bytes> {
+    using Storage = Bytes;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        return luaval_to_text(L, lo, &out->data, fn, &out->size);
+    }
+};
+
+// A table of texts at keys 1 .. #t; anything else, or a value that is no text, does not convert.
+template <>
+struct Arg<std::vector<std::string>> {
+    using Storage = std::vector<std::string>;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        if (!lua_istable(L, lo)) {
+            luaval_to_native_err(L, "table", lo, fn);
+            return false;
+        }
+        const int n = static_cast<int>(lua_objlen(L, lo));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, lo, i);
+            std::string text;
+            const bool ok = luaval_to_std_string(L, lua_gettop(L), &text, fn);
+            lua_pop(L, 1);
+            if (!ok) return false;
+            out->push_back(text);
+        }
+        return true;
+    }
+};
+
+// A Lua function the native side keeps, as a handle of the reference registry: a value that
+// is not a function raises the binding's "ferror". The handle is made as the argument
+// converts, so it goes last or alone.
+struct ScriptFunction {
+    int handle = 0;
+};
+template <>
+struct Arg<ScriptFunction> {
+    using Storage = ScriptFunction;
+    static bool get(lua_State* L, int lo, Storage* out, const char* fn) {
+        if (!lua_isfunction(L, lo)) bindingFerror(L, fn);
+        out->handle = toluafix_ref_function(L, lo, 0);
+        return true;
+    }
+};
+// The same where any other value means no function (handle 0).
+struct ScriptFunctionOrNone {
+    int handle = 0;
+};
+template <>
+struct Arg<ScriptFunctionOrNone> {
+    using Storage = ScriptFunctionOrNone;
+    static bool get(lua_State* L, int lo, Storage* out, const char*) {
+        out->handle = toluafix_ref_function(L, lo, 0);
         return true;
     }
 };
@@ -208,106 +275,54 @@ template <>
 struct Push<std::vector<e2d::Node*>> {
     static void push(lua_State* L, const std::vector<e2d::Node*>& nodes) { pushNodeTable(L, nodes); }
 };
-
-// ---- signatures ------------------------------------------------------------------------
-
-template <class F>
-struct MethodTraits;
-template <class C, class R, class... A>
-struct MethodTraits<R (C::*)(A...)> {
-    using Self = C;
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
+// Other objects at keys 1, 2, ... in order.
+template <class T>
+struct Push<std::vector<T*>, std::enable_if_t<HasLuaType<T>::value && !std::is_same<T, e2d::Node>::value>> {
+    static void push(lua_State* L, const std::vector<T*>& objects) {
+        lua_createtable(L, static_cast<int>(objects.size()), 0);
+        int key = 1;
+        for (T* object : objects) {
+            Push<T*>::push(L, object);
+            lua_rawseti(L, -2, key++);
+        }
+    }
 };
-template <class C, class R, class... A>
-struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)> {};
-template <class C, class R, class... A>
-struct MethodTraits<R (*)(C*, A...)> {
-    using Self = C;
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
+template <>
+struct Push<std::vector<std::string>> {
+    static void push(lua_State* L, const std::vector<std::string>& texts) {
+        lua_createtable(L, static_cast<int>(texts.size()), 0);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            lua_pushlstring(L, texts[i].data(), texts[i].size());
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+    }
+};
+// Bytes, or nil for none.
+template <>
+struct Push<std::optional<std::string>> {
+    static void push(lua_State* L, const std::optional<std::string>& bytes) {
+        if (bytes) {
+            lua_pushlstring(L, bytes->data(), bytes->size());
+        } else {
+            lua_pushnil(L);
+        }
+    }
 };
 
-template <class F>
-struct FunctionTraits;
-template <class R, class... A>
-struct FunctionTraits<R (*)(A...)> {
-    using Ret = R;
-    using Args = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
-};
+// ---- the class ----------------------------------------------------------------------------
+
+// The description of a class from its LuaType line and its base's (Base void: none). Its g_luaType
+// entry is recorded unless `record` is false (classes whose objects are not pushed by it).
+template <class T, class Base = void>
+ClassSpec classSpec(const char* name, const char* prefix, lua_CFunction collector = nullptr, bool record = true) {
+    const char* base = "";
+    if constexpr (!std::is_void<Base>::value) base = LuaType<Base>::name;
+    return ClassSpec{name, LuaType<T>::name, base, prefix, record ? typeid(T).name() : nullptr, collector};
+}
+
+// ---- the convention ------------------------------------------------------------------------
 
 namespace detail {
-
-template <class Tuple>
-struct Storages;
-template <class... A>
-struct Storages<std::tuple<A...>> {
-    using type = std::tuple<typename Arg<A>::Storage...>;
-};
-
-template <class Tuple, std::size_t... I>
-bool convertArgs(lua_State* L, int first, Tuple& args, const char* fn, std::index_sequence<I...>) {
-    (void)L;
-    (void)first;
-    (void)fn;
-    bool ok = true;
-    // In order, stopping at the first failure, as the generated code does.
-    ((ok = ok && Arg<std::tuple_element_t<I, Tuple>>::get(L, first + static_cast<int>(I), &std::get<I>(args), fn)),
-     ...);
-    return ok;
-}
-
-template <class R>
-int pushResult(lua_State* L, R&& r) {
-    Push<std::decay_t<R>>::push(L, std::forward<R>(r));
-    return 1;
-}
-
-template <auto F, class Self, class Tuple, std::size_t... I>
-decltype(auto) invokeMethod(Self* self, Tuple& args, std::index_sequence<I...>) {
-    if constexpr (std::is_member_function_pointer<decltype(F)>::value) {
-        return (self->*F)(std::get<I>(args)...);
-    } else {
-        return F(self, std::get<I>(args)...);
-    }
-}
-
-// Converts the arguments from index 2 and calls; the number of results pushed.
-template <auto F>
-int callMethod(lua_State* L, typename MethodTraits<decltype(F)>::Self* self, const BindingInfo* info) {
-    using Tr = MethodTraits<decltype(F)>;
-    typename Storages<typename Tr::Args>::type args;
-    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
-    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
-    if constexpr (std::is_void<typename Tr::Ret>::value) {
-        invokeMethod<F>(self, args, seq);
-        return 0;
-    } else {
-        return pushResult(L, invokeMethod<F>(self, args, seq));
-    }
-}
-
-template <auto F, class Tuple, std::size_t... I>
-decltype(auto) invokeFunction(Tuple& args, std::index_sequence<I...>) {
-    return F(std::get<I>(args)...);
-}
-
-template <auto F>
-int callFunction(lua_State* L, const BindingInfo* info) {
-    using Tr = FunctionTraits<decltype(F)>;
-    typename Storages<typename Tr::Args>::type args;
-    constexpr auto seq = std::make_index_sequence<Tr::arity>{};
-    if (!convertArgs(L, 2, args, info->binding, seq)) return 0;
-    if constexpr (std::is_void<typename Tr::Ret>::value) {
-        invokeFunction<F>(args, seq);
-        return 0;
-    } else {
-        return pushResult(L, invokeFunction<F>(args, seq));
-    }
-}
 
 // Steps 1 and 2 of the method convention: the object, or a raised error.
 template <class Self>
@@ -326,68 +341,58 @@ inline void checkClass(lua_State* L, const BindingInfo* info) {
 
 }  // namespace detail
 
+struct UiGenerated {
+    template <class T>
+    using Arg = zvb::Arg<T>;
+    template <class R, class V>
+    static int result(lua_State* L, V&& v) {
+        Push<std::decay_t<R>>::push(L, std::forward<V>(v));
+        return 1;
+    }
+    template <class Self>
+    static Self* self(lua_State* L, const BindingInfo* info) {
+        return detail::checkSelf<Self>(L, info);
+    }
+    static void checkClass(lua_State* L, const BindingInfo* info) { detail::checkClass(L, info); }
+    static constexpr int kFirstArgument = 2;
+    static constexpr bool kOptionalTrailing = false;
+    static int wrongCount(lua_State* L, const BindingInfo* info, int argc, int expected, bool classFn) {
+        if (classFn) {
+            logWrongArgsClass(info->method, argc, expected);
+        } else {
+            logWrongArgs(info->method, argc, expected);
+        }
+        return bindingFerror(L, info->binding);
+    }
+    static bool countFits(lua_State* L, const BindingInfo* info, int argc, int expected, int logged, Count,
+                          bool classFn) {
+        if (argc != expected) wrongCount(L, info, argc, logged < 0 ? expected : logged, classFn);
+        return true;
+    }
+    static int argumentFailed(lua_State*, const BindingInfo*) { return 0; }
+};
+
+// ---- the rows' forms -----------------------------------------------------------------------
+
 // LoggedCount, when given, is the count the wrong-number line names instead of the real one.
 template <auto F, int LoggedCount = -1>
 int method(lua_State* L) {
-    using Tr = MethodTraits<decltype(F)>;
-    const BindingInfo* info = currentBinding(L);
-    auto* self = detail::checkSelf<typename Tr::Self>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != Tr::arity) {
-        logWrongArgs(info->method, argc, LoggedCount < 0 ? Tr::arity : LoggedCount);
-        return bindingFerror(L, info->binding);
-    }
-    return detail::callMethod<F>(L, self, info);
+    return methodForm<UiGenerated, F, typename MethodTraits<decltype(F)>::Self, Count::Convention, LoggedCount>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int methodByArity(lua_State* L) {
-    using Self = typename MethodTraits<decltype(F0)>::Self;
-    const BindingInfo* info = currentBinding(L);
-    Self* self = detail::checkSelf<Self>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    int results = -1;
-    auto tryOne = [&](auto tag) {
-        constexpr auto F = decltype(tag)::value;
-        if (results < 0 && MethodTraits<std::decay_t<decltype(F)>>::arity == argc)
-            results = detail::callMethod<F>(L, self, info);
-    };
-    tryOne(std::integral_constant<decltype(F0), F0>{});
-    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
-    if (results >= 0) return results;
-    logWrongArgs(info->method, argc, Expected);
-    return bindingFerror(L, info->binding);
+    return methodByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
 template <auto F>
 int classFn(lua_State* L) {
-    using Tr = FunctionTraits<decltype(F)>;
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != Tr::arity) {
-        logWrongArgsClass(info->method, argc, Tr::arity);
-        return bindingFerror(L, info->binding);
-    }
-    return detail::callFunction<F>(L, info);
+    return functionForm<UiGenerated, F>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int classFnByArity(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    int results = -1;
-    auto tryOne = [&](auto tag) {
-        constexpr auto F = decltype(tag)::value;
-        if (results < 0 && FunctionTraits<std::decay_t<decltype(F)>>::arity == argc)
-            results = detail::callFunction<F>(L, info);
-    };
-    tryOne(std::integral_constant<decltype(F0), F0>{});
-    (tryOne(std::integral_constant<decltype(Fs), Fs>{}), ...);
-    if (results >= 0) return results;
-    logWrongArgsClass(info->method, argc, Expected);
-    return bindingFerror(L, info->binding);
+    return functionByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
 // "new": the object from `make`, pushed; no arguments. A reference-counted object comes

@@ -46,12 +46,8 @@ bool takeOne(e2d::Ref* object) {
 template <bool (*GiveBack)(e2d::Ref*), bool PushSelf>
 int giveBackBinding(lua_State* L) {
     const BindingInfo* info = currentBinding(L);
-    e2d::Ref* self = detail::checkSelf<e2d::Ref>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) {
-        logWrongArgs(info->method, argc, 0);
-        return bindingFerror(L, info->binding);
-    }
+    e2d::Ref* self = UiGenerated::self<e2d::Ref>(L, info);
+    UiGenerated::countFits(L, info, lua_gettop(L) - 1, 0, -1, Count::Convention, false);
     if (!GiveBack(self)) return bindingUnmatchedRelease(L, info->binding);
     if (!PushSelf) return 0;
     Push<e2d::Ref*>::push(L, self);

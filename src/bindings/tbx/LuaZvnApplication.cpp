@@ -4,8 +4,8 @@
 // Lua function is called when it completes, on the main thread (AsyncOperation.h).
 #include <string>
 
-#include "bindings/tbx/TbxArgs.h"
 #include "bindings/tbx/TbxAsyncOperation.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "platform/runtime/app/Application.h"
 #include "platform/runtime/app/BuildSettings.h"
@@ -37,45 +37,19 @@ void tbx_pushAsyncOperation(lua_State* L, rt::AsyncOperation* operation) {
 }
 
 int lua_AsyncOperation_finalize(lua_State* L) {
-    if (auto* operation = static_cast<rt::AsyncOperation*>(tolua_tousertype(L, 1, nullptr))) operation->Release();
+    auto* operation = static_cast<rt::AsyncOperation*>(zvb::takeCollectedObject(L, kAsyncOperationType));
+    if (operation) operation->Release();
     return 0;
 }
+
+namespace {
 
 // ---- Application ------------------------------------------------------------------------
 
-TBX_BINDING(Application_Get_USER_PropDataPath) {
-    tbx_pushstring(L, rt::GetAppDataPath());
-    return 1;
-}
+int engineVersion() { return kEngineVersion; }
+void captureScreenshot(std::string file) { rt::CaptureScreenshot(file, 0); }
 
-TBX_BINDING(Application_Get_USER_PropPersistentDataPath) {
-    tbx_pushstring(L, rt::GetPersistentDataPath());
-    return 1;
-}
-
-TBX_BINDING(Application_Get_USER_PropTemporaryCachePath) {
-    tbx_pushstring(L, rt::GetTemporaryCachePath());
-    return 1;
-}
-
-TBX_BINDING(Application_Get_USER_PropStreamingAssetsPath) {
-    tbx_pushstring(L, rt::GetStreamingAssetsPath());
-    return 1;
-}
-
-static int Application_Get_PropEngineVersion(lua_State* L) {
-    lua_pushnumber(L, kEngineVersion);
-    return 1;
-}
-
-TBX_BINDING(Application_USER_CaptureScreenshot) {
-    const std::string file = tbx_checkstring(L, 1, fn);
-    const int superSize = lua_gettop(L) >= 2 ? tbx_checkint(L, 2, fn) : 0;
-    rt::CaptureScreenshot(file, superSize);
-    return 0;
-}
-
-TBX_BINDING(Application_USER_LoadLevelAsync) {
+int loadLevelAsync(lua_State* L, const char* fn) {
     // A name is a string or a number (1 names the level "1"); anything else would have to be
     // an integer level index, which no other value converts to.
     std::string name;
@@ -107,7 +81,7 @@ TBX_BINDING(Application_USER_LoadLevelAsync) {
 
 // ---- AsyncOperation ---------------------------------------------------------------------
 
-TBX_BINDING(AsyncOperation_Get_USER_isDone) {
+int isDone(lua_State* L, const char*) {
     bool ok = false;
     rt::AsyncOperation* op = operationOf(L, &ok);
     if (!op) return 0;
@@ -115,7 +89,7 @@ TBX_BINDING(AsyncOperation_Get_USER_isDone) {
     return 1;
 }
 
-TBX_BINDING(AsyncOperation_Get_USER_PropPriority) {
+int priority(lua_State* L, const char*) {
     bool ok = false;
     rt::AsyncOperation* op = operationOf(L, &ok);
     if (!op) return 0;
@@ -123,7 +97,7 @@ TBX_BINDING(AsyncOperation_Get_USER_PropPriority) {
     return 1;
 }
 
-TBX_BINDING(AsyncOperation_Set_USER_PropPriority) {
+int setPriority(lua_State* L, const char* fn) {
     bool ok = false;
     rt::AsyncOperation* op = operationOf(L, &ok);
     if (!ok) tbx_ferror(L, fn);
@@ -132,7 +106,7 @@ TBX_BINDING(AsyncOperation_Set_USER_PropPriority) {
     return 0;
 }
 
-TBX_BINDING(AsyncOperation_Get_USER_PropProgress) {
+int progress(lua_State* L, const char* fn) {
     bool ok = false;
     rt::AsyncOperation* op = operationOf(L, &ok);
     if (!ok) tbx_ferror(L, fn);
@@ -141,22 +115,26 @@ TBX_BINDING(AsyncOperation_Get_USER_PropProgress) {
     return 1;
 }
 
-namespace {
+using tbx::function;
+using zvb::property;
 
-const TbxMember kApplicationMembers[] = {
-    TBX_PROPERTY("dataPath", Application_Get_USER_PropDataPath, nullptr),
-    TBX_PROPERTY("persistentDataPath", Application_Get_USER_PropPersistentDataPath, nullptr),
-    TBX_PROPERTY("temporaryCachePath", Application_Get_USER_PropTemporaryCachePath, nullptr),
-    TBX_PROPERTY("streamingAssetsPath", Application_Get_USER_PropStreamingAssetsPath, nullptr),
-    TBX_PROPERTY("engineVersion", Application_Get_PropEngineVersion, nullptr),
-    TBX_FUNCTION("CaptureScreenshot", Application_USER_CaptureScreenshot),
-    TBX_FUNCTION("LoadLevelAsync", Application_USER_LoadLevelAsync),
+const zvb::Member kApplicationMembers[] = {
+    property("dataPath", "Application_Get_USER_PropDataPath", function<&rt::GetAppDataPath>),
+    property("persistentDataPath", "Application_Get_USER_PropPersistentDataPath", function<&rt::GetPersistentDataPath>),
+    property("temporaryCachePath", "Application_Get_USER_PropTemporaryCachePath", function<&rt::GetTemporaryCachePath>),
+    property("streamingAssetsPath", "Application_Get_USER_PropStreamingAssetsPath",
+             function<&rt::GetStreamingAssetsPath>),
+    property("engineVersion", "Application_Get_PropEngineVersion", function<&engineVersion>),
+    {"CaptureScreenshot", tbx::functionByArity<&captureScreenshot, &rt::CaptureScreenshot>,
+     "Application_USER_CaptureScreenshot"},
+    {"LoadLevelAsync", tbx::body<&loadLevelAsync>, "Application_USER_LoadLevelAsync"},
 };
 
-const TbxMember kAsyncOperationMembers[] = {
-    TBX_PROPERTY("isDone", AsyncOperation_Get_USER_isDone, nullptr),
-    TBX_PROPERTY("priority", AsyncOperation_Get_USER_PropPriority, AsyncOperation_Set_USER_PropPriority),
-    TBX_PROPERTY("progress", AsyncOperation_Get_USER_PropProgress, nullptr),
+const zvb::Member kAsyncOperationMembers[] = {
+    property("isDone", "AsyncOperation_Get_USER_isDone", tbx::body<&isDone>),
+    property("priority", "AsyncOperation_Get_USER_PropPriority", tbx::body<&priority>,
+             "AsyncOperation_Set_USER_PropPriority", tbx::body<&setPriority>),
+    property("progress", "AsyncOperation_Get_USER_PropProgress", tbx::body<&progress>),
 };
 
 // Completions reach Lua through the reference registry.

@@ -4,11 +4,7 @@
 // receiver raises "invalid 'self' in function '<name>'".
 #include "bindings/tbx/TbxBridges.h"
 
-#include <tolua++.h>
-
-#include "bindings/common/BindingPush.h"
-#include "bindings/tbx/TbxBinding.h"
-#include "bindings/tbx/TbxObjects.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRenderTypes.h"
 #include "platform/engine2d/nodes/Sprite.h"
 #include "platform/engine2d/textures/UiTexture2D.h"
@@ -17,37 +13,16 @@
 #include "platform/runtime/gfx/Texture.h"
 #include "ui2d/scene/GameScene.h"
 
+// The 2D classes as receivers of this module's members.
+TBX_TYPE(UiTexture2D, "ui.Texture2D", kTbxInvalidSelf);
+TBX_TYPE(e2d::Sprite, "ui.Sprite", kTbxInvalidSelf);
+TBX_TYPE(GameScene, "ui.GameScene", kTbxInvalidSelf);
+
 namespace {
 
-template <class T>
-T* bridgeSelf(lua_State* L, const char* type, const char* fn) {
-    if (lua_gettop(L) <= 0 || !tbx_isusertype(L, 1, type)) tbx_ferror(L, fn);
-    void* p = tolua_tousertype(L, 1, nullptr);
-    if (!p) tbx_nullerror(L, fn, kTbxInvalidSelf);
-    return zvb::toSelf<T>(p);
-}
-
-TBX_BINDING(tolua_uilayer_Texture2D_setInternal) {
-    UiTexture2D* texture = bridgeSelf<UiTexture2D>(L, "ui.Texture2D", fn);
-    texture->setInternal(tbx_checkobject<rt::Texture>(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(tolua_uilayer_Sprite_setMaterial) {
-    e2d::Sprite* sprite = bridgeSelf<e2d::Sprite>(L, "ui.Sprite", fn);
-    sprite->setMaterial(tbx_checkobject<rt::Material>(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(tolua_uilayer_Sprite_setPropertyBlock) {
-    e2d::Sprite* sprite = bridgeSelf<e2d::Sprite>(L, "ui.Sprite", fn);
-    sprite->setPropertyBlock(tbx_checkobject<rt::MaterialPropertyBlock>(L, 2, fn));
-    return 0;
-}
-
 // Without an argument nothing happens.
-TBX_BINDING(lua_engine_GameScene_setfull3d) {
-    GameScene* scene = bridgeSelf<GameScene>(L, "ui.GameScene", fn);
+int setfull3d(lua_State* L, const char* fn) {
+    GameScene* scene = tbx_self<GameScene>(L, fn);
     if (lua_gettop(L) < 2) return 0;
     if (!lua_isboolean(L, 2)) tbx_ferror(L, fn);
     scene->setfull3d(lua_toboolean(L, 2) != 0);
@@ -55,10 +30,11 @@ TBX_BINDING(lua_engine_GameScene_setfull3d) {
 }
 
 const TbxBridge kBridges[] = {
-    {"ui.Texture2D", "setInternal", tolua_uilayer_Texture2D_setInternal},
-    {"ui.Sprite", "setMaterial", tolua_uilayer_Sprite_setMaterial},
-    {"ui.Sprite", "setPropertyBlock", tolua_uilayer_Sprite_setPropertyBlock},
-    {"ui.GameScene", "setfull3d", lua_engine_GameScene_setfull3d},
+    {"ui.Texture2D", {"setInternal", tbx::method<&UiTexture2D::setInternal>, "tolua_uilayer_Texture2D_setInternal"}},
+    {"ui.Sprite", {"setMaterial", tbx::method<&e2d::Sprite::setMaterial>, "tolua_uilayer_Sprite_setMaterial"}},
+    {"ui.Sprite",
+     {"setPropertyBlock", tbx::method<&e2d::Sprite::setPropertyBlock>, "tolua_uilayer_Sprite_setPropertyBlock"}},
+    {"ui.GameScene", {"setfull3d", tbx::body<&setfull3d>, "lua_engine_GameScene_setfull3d"}},
 };
 
 }  // namespace

@@ -1,25 +1,14 @@
 // ZVNEngine.Component: a component's game object and transform.
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxObjects.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/runtime/scene/ClassIDs.h"
 #include "platform/runtime/scene/GameObject.h"
 
-TBX_BINDING(Component_USER_InternalGetGameObject) {
-    toluafix_pushusertype_tbxobject(L, tbx_self<rt::Component>(L, fn)->GetGameObject());
-    return 1;
-}
-
-TBX_BINDING(Component_USER_InternalGetTransform) {
-    toluafix_pushusertype_tbxobject(L, tbx_self<rt::Component>(L, fn)->GetTransform());
-    return 1;
-}
-
 namespace {
-const TbxMember kComponentMembers[] = {
-    TBX_PROPERTY("gameObject", Component_USER_InternalGetGameObject, nullptr),
-    TBX_PROPERTY("transform", Component_USER_InternalGetTransform, nullptr),
+const zvb::Member kComponentMembers[] = {
+    zvb::property("gameObject", "Component_USER_InternalGetGameObject", tbx::method<&rt::Component::GetGameObject>),
+    zvb::property("transform", "Component_USER_InternalGetTransform", tbx::method<&rt::Component::GetTransform>),
 };
 }  // namespace
 

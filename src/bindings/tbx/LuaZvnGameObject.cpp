@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "bindings/tbx/LuaZvnObject.h"
-#include "bindings/tbx/TbxArgs.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxHierarchySpeed.h"
-#include "bindings/tbx/TbxObjects.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/runtime/core/ClassRegistry.h"
@@ -72,121 +71,64 @@ void setSpeedInHierarchy(rt::GameObject& go, float speed) {
         if (rt::GameObject* childObject = child->GetGameObject()) setSpeedInHierarchy(*childObject, speed);
 }
 
-}  // namespace
+using rt::GameObject;
+using tbx::function;
+using tbx::method;
+using tbx::Typed;
+using zvb::property;
 
-TBX_BINDING(GameObject_USER_Internal_CreateGameObject) {
-    const std::string name = lua_gettop(L) > 0 ? tbx_checkstring(L, 1, fn) : std::string("New Game Object");
-    tbx_pushtyped(L, rt::GameObject::Create(name));
-    return 1;
+Typed<GameObject> create0() { return {GameObject::Create("New Game Object")}; }
+Typed<GameObject> create1(std::string name) { return {GameObject::Create(name)}; }
+Typed<GameObject> find(std::string name) { return {GameObject::Find(name)}; }
+rt::Component* addComponent(GameObject* go, std::string className) { return go->AddComponent(className); }
+Typed<rt::Transform> transformOf(GameObject* go) { return {&go->GetTransform()}; }
+void setLayers(GameObject* go, int layer) { setLayerInHierarchy(*go, layer); }
+void setSpeeds(GameObject* go, float speed) { setSpeedInHierarchy(*go, speed); }
+bool compareTag(GameObject* go, std::string name) {
+    const int tag = rt::StringToTag(name);
+    return tag != -1 && tag == go->GetTagIndex();
 }
+// The receiver is checked, not used.
+GameObject* createPrimitive(GameObject*, int type) { return GameObject::CreatePrimitive(type); }
 
-TBX_BINDING(GameObject_USER_Find) {
-    tbx_pushtyped(L, rt::GameObject::Find(tbx_checkstring(L, 1, fn)));
-    return 1;
-}
-
-TBX_BINDING(GameObject_USER_AddComponent) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    toluafix_pushusertype_tbxobject(L, self->AddComponent(tbx_checkstring(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(GameObject_USER_GetComponent) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
+int getComponent(lua_State* L, const char* fn) {
+    GameObject* self = tbx_self<GameObject>(L, fn);
     const int classID = queriedComponentClass(L, fn);
     toluafix_pushusertype_tbxobject(L, classID == -1 ? nullptr : self->QueryComponentByClassID(classID));
     return 1;
 }
 
-TBX_BINDING(GameObject_USER_GetComponentInChildren) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
+int getComponentInChildren(lua_State* L, const char* fn) {
+    GameObject* self = tbx_self<GameObject>(L, fn);
     const int classID = queriedComponentClass(L, fn);
     toluafix_pushusertype_tbxobject(L, classID == -1 ? nullptr : componentInChildren(*self, classID));
     return 1;
 }
 
-TBX_BINDING(GameObject_USER_GetComponents) { return pushComponents(L, fn); }
-
-TBX_BINDING(GameObject_USER_GetComponentsInChildren) { return pushComponents(L, fn); }
-
-TBX_BINDING(GameObject_Get_USER_PropTransform) {
-    tbx_pushtyped(L, &tbx_self<rt::GameObject>(L, fn)->GetTransform());
-    return 1;
-}
-
-TBX_BINDING(GameObject_Get_USER_PropLayer) {
-    lua_pushinteger(L, tbx_self<rt::GameObject>(L, fn)->GetLayer());
-    return 1;
-}
-
-TBX_BINDING(GameObject_Set_USER_PropLayer) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    self->SetLayer(tbx_checkint(L, 2, fn));
-    return 0;
-}
-
 // Registered as the setter too: an assignment to `tag` changes nothing (and, for an object
 // whose tag has no name, writes the same line).
-TBX_BINDING(GameObject_Get_USER_PropTag) {
-    const std::string& tag = tbx_self<rt::GameObject>(L, fn)->GetTag();
-    if (tag.empty()) {
+int tag(lua_State* L, const char* fn) {
+    const std::string& name = tbx_self<GameObject>(L, fn)->GetTag();
+    if (name.empty()) {
         std::printf("GameObject has undefined tag!\n");
         std::fflush(stdout);
         return 0;
     }
-    tbx_pushstring(L, tag);
+    tbx_pushstring(L, name);
     return 1;
 }
 
-TBX_BINDING(GameObject_Get_USER_PropActive) {
-    lua_pushboolean(L, tbx_self<rt::GameObject>(L, fn)->IsActiveInHierarchy());
-    return 1;
-}
-
-TBX_BINDING(GameObject_Set_USER_PropActive) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    self->SetActive(tbx_checkboolean(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(GameObject_Get_USER_PropActiveSelf) {
-    lua_pushboolean(L, tbx_self<rt::GameObject>(L, fn)->IsActive());
-    return 1;
-}
-
-TBX_BINDING(GameObject_Get_USER_PropActiveInHierarchy) {
-    lua_pushboolean(L, tbx_self<rt::GameObject>(L, fn)->IsActiveInHierarchy());
-    return 1;
-}
-
-TBX_BINDING(GameObject_Get_USER_PropIsStaticBatchable) {
-    lua_pushboolean(L, tbx_self<rt::GameObject>(L, fn)->IsStaticBatchable());
-    return 1;
-}
-
-TBX_BINDING(GameObject_USER_SetActiveRecursively) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    self->SetActiveRecursively(tbx_checkboolean(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(GameObject_USER_SetActive) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    self->SetActive(tbx_checkboolean(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(GameObject_USER_FindGameObjectsWithTag) {
-    tbx_self<rt::GameObject>(L, fn);  // checked, not used
+int findGameObjectsWithTag(lua_State* L, const char* fn) {
+    tbx_self<GameObject>(L, fn);  // checked, not used
     const int tag = rt::StringToTag(tbx_checkstring(L, 2, fn));
     if (tag == -1) return 0;
     // One array for the process: this runs every frame in some games.
-    static std::vector<rt::GameObject*>* found = new std::vector<rt::GameObject*>();
+    static std::vector<GameObject*>* found = new std::vector<GameObject*>();
     found->clear();
-    rt::GameObject::FindGameObjectsWithTag(tag, *found);
+    GameObject::FindGameObjectsWithTag(tag, *found);
     lua_createtable(L, static_cast<int>(found->size()), 0);
     int key = 1;
-    for (rt::GameObject* go : *found) {
+    for (GameObject* go : *found) {
         if (!go) continue;
         toluafix_pushusertype_tbxobject(L, go);
         lua_rawseti(L, -2, key++);
@@ -194,59 +136,37 @@ TBX_BINDING(GameObject_USER_FindGameObjectsWithTag) {
     return 1;
 }
 
-TBX_BINDING(GameObject_USER_SetLayerInHierarchy) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    setLayerInHierarchy(*self, tbx_checkint(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(GameObject_USER_SetSpeedInHierarchy) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    setSpeedInHierarchy(*self, tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(GameObject_USER_CompareTag) {
-    rt::GameObject* self = tbx_self<rt::GameObject>(L, fn);
-    const int tag = rt::StringToTag(tbx_checkstring(L, 2, fn));
-    lua_pushboolean(L, tag != -1 && tag == self->GetTagIndex());
-    return 1;
-}
-
-TBX_BINDING(GameObject_USER_CreatePrimitive) {
-    tbx_self<rt::GameObject>(L, fn);  // checked, not used
-    toluafix_pushusertype_tbxobject(L, rt::GameObject::CreatePrimitive(tbx_checkint(L, 2, fn)));
-    return 1;
-}
-
-namespace {
-const TbxMember kGameObjectMembers[] = {
+const zvb::Member kGameObjectMembers[] = {
     kTbxObjectLifetimeMembers[0],
     kTbxObjectLifetimeMembers[1],
     kTbxObjectLifetimeMembers[2],
     kTbxObjectLifetimeMembers[3],
-    TBX_FUNCTION("New", GameObject_USER_Internal_CreateGameObject),
-    TBX_FUNCTION("Find", GameObject_USER_Find),
-    TBX_FUNCTION("AddComponent", GameObject_USER_AddComponent),
-    TBX_FUNCTION("GetComponent", GameObject_USER_GetComponent),
-    TBX_FUNCTION("GetComponentInChildren", GameObject_USER_GetComponentInChildren),
-    TBX_FUNCTION("GetComponents", GameObject_USER_GetComponents),
-    TBX_FUNCTION("GetComponentsInChildren", GameObject_USER_GetComponentsInChildren),
-    TBX_PROPERTY("transform", GameObject_Get_USER_PropTransform, nullptr),
-    TBX_PROPERTY("layer", GameObject_Get_USER_PropLayer, GameObject_Set_USER_PropLayer),
-    TBX_PROPERTY("tag", GameObject_Get_USER_PropTag, GameObject_Get_USER_PropTag),
-    TBX_PROPERTY("active", GameObject_Get_USER_PropActive, GameObject_Set_USER_PropActive),
-    TBX_PROPERTY("activeSelf", GameObject_Get_USER_PropActiveSelf, nullptr),
-    TBX_PROPERTY("activeInHierarchy", GameObject_Get_USER_PropActiveInHierarchy, nullptr),
-    TBX_PROPERTY("staticBatchable", GameObject_Get_USER_PropIsStaticBatchable, nullptr),
-    TBX_FUNCTION("SetActiveRecursively", GameObject_USER_SetActiveRecursively),
-    TBX_FUNCTION("SetActive", GameObject_USER_SetActive),
-    TBX_FUNCTION("FindGameObjectsWithTag", GameObject_USER_FindGameObjectsWithTag),
-    TBX_FUNCTION("SetLayerInHierarchy", GameObject_USER_SetLayerInHierarchy),
-    TBX_FUNCTION("SetSpeedInHierarchy", GameObject_USER_SetSpeedInHierarchy),
-    TBX_FUNCTION("CompareTag", GameObject_USER_CompareTag),
-    TBX_FUNCTION("CreatePrimitive", GameObject_USER_CreatePrimitive),
+    {"New", tbx::functionByArity<&create0, &create1>, "GameObject_USER_Internal_CreateGameObject"},
+    {"Find", function<&find>, "GameObject_USER_Find"},
+    {"AddComponent", method<&addComponent>, "GameObject_USER_AddComponent"},
+    {"GetComponent", tbx::body<&getComponent>, "GameObject_USER_GetComponent"},
+    {"GetComponentInChildren", tbx::body<&getComponentInChildren>, "GameObject_USER_GetComponentInChildren"},
+    {"GetComponents", tbx::body<&pushComponents>, "GameObject_USER_GetComponents"},
+    {"GetComponentsInChildren", tbx::body<&pushComponents>, "GameObject_USER_GetComponentsInChildren"},
+    property("transform", "GameObject_Get_USER_PropTransform", method<&transformOf>),
+    property("layer", "GameObject_Get_USER_PropLayer", method<&GameObject::GetLayer>, "GameObject_Set_USER_PropLayer",
+             method<&GameObject::SetLayer>),
+    property("tag", "GameObject_Get_USER_PropTag", tbx::body<&tag>, "GameObject_Get_USER_PropTag", tbx::body<&tag>),
+    property("active", "GameObject_Get_USER_PropActive", method<&GameObject::IsActiveInHierarchy>,
+             "GameObject_Set_USER_PropActive", method<&GameObject::SetActive>),
+    property("activeSelf", "GameObject_Get_USER_PropActiveSelf", method<&GameObject::IsActive>),
+    property("activeInHierarchy", "GameObject_Get_USER_PropActiveInHierarchy",
+             method<&GameObject::IsActiveInHierarchy>),
+    property("staticBatchable", "GameObject_Get_USER_PropIsStaticBatchable", method<&GameObject::IsStaticBatchable>),
+    {"SetActiveRecursively", method<&GameObject::SetActiveRecursively>, "GameObject_USER_SetActiveRecursively"},
+    {"SetActive", method<&GameObject::SetActive>, "GameObject_USER_SetActive"},
+    {"FindGameObjectsWithTag", tbx::body<&findGameObjectsWithTag>, "GameObject_USER_FindGameObjectsWithTag"},
+    {"SetLayerInHierarchy", method<&setLayers>, "GameObject_USER_SetLayerInHierarchy"},
+    {"SetSpeedInHierarchy", method<&setSpeeds>, "GameObject_USER_SetSpeedInHierarchy"},
+    {"CompareTag", method<&compareTag>, "GameObject_USER_CompareTag"},
+    {"CreatePrimitive", method<&createPrimitive>, "GameObject_USER_CreatePrimitive"},
 };
+
 }  // namespace
 
 int lua_register_zvn_GameObject(lua_State* L) {

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxObjects.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/runtime/navigation/NavMesh.h"
@@ -132,9 +131,11 @@ int32_t areaMaskAt(lua_State* L, int lo, const char* fn) { return lua_gettop(L) 
 int tbx_navigationHeapBuffersMade() { return s_heapBuffersMade; }
 int tbx_navigationHeapBuffersHeld() { return s_heapBuffersHeld; }
 
+namespace {
+
 // ---- NavMesh (static) ----------------------------------------------------------------
 
-TBX_BINDING(NavMesh_USER_INTERNAL_CALL_Raycast) {
+int raycast(lua_State* L, const char* fn) {
     const rt::Vector3f from = tbx_checkvector3(L, 1, fn);
     const rt::Vector3f to = tbx_checkvector3(L, 2, fn);
     const rt::NavMeshQueryFilter filter(areaMaskAt(L, 3, fn));
@@ -146,7 +147,7 @@ TBX_BINDING(NavMesh_USER_INTERNAL_CALL_Raycast) {
     return 2;
 }
 
-TBX_BINDING(NavMesh_USER_INTERNAL_CALL_SamplePosition) {
+int samplePosition(lua_State* L, const char* fn) {
     const rt::Vector3f position = tbx_checkvector3(L, 1, fn);
     const rt::NavMeshQueryFilter filter(areaMaskAt(L, 2, fn));
     const float maxDistance = lua_gettop(L) >= 3 ? tbx_checkfloat(L, 3, fn) : 100.0f;
@@ -158,7 +159,7 @@ TBX_BINDING(NavMesh_USER_INTERNAL_CALL_SamplePosition) {
     return 2;
 }
 
-TBX_BINDING(NavMesh_USER_INTERNAL_CALL_CalculatePathInternal) {
+int calculatePath(lua_State* L, const char* fn) {
     rt::NavMeshPath& path = staticPath();
     path.SetPolygonCount(0);
     const rt::Vector3f from = tbx_checkvector3(L, 1, fn);
@@ -172,7 +173,7 @@ TBX_BINDING(NavMesh_USER_INTERNAL_CALL_CalculatePathInternal) {
 
 // ---- NavMeshAgent --------------------------------------------------------------------
 
-TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal) {
+int agentCalculatePath(lua_State* L, const char* fn) {
     rt::NavMeshPath& path = agentPath();
     path.SetPolygonCount(0);
     // The receiver as every binding checks it, except that nil gives no value and no error.
@@ -184,19 +185,7 @@ TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal) {
     return pushPathResults(L, rt::GetNavMeshSettings().GetNavMesh(), path, polygons);
 }
 
-TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_Move) {
-    rt::NavMeshAgent* self = tbx_self<rt::NavMeshAgent>(L, fn);
-    self->Move(tbx_checkvector3(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_Warp) {
-    rt::NavMeshAgent* self = tbx_self<rt::NavMeshAgent>(L, fn, kTbxNullFerror);
-    lua_pushboolean(L, self->Warp(tbx_checkvector3(L, 2, fn)));
-    return 1;
-}
-
-TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_Raycast) {
+int agentRaycast(lua_State* L, const char* fn) {
     rt::NavMeshAgent* self = tbx_self<rt::NavMeshAgent>(L, fn, kTbxNullFerror);
     const rt::Vector3f target = tbx_checkvector3(L, 2, fn);
     rt::NavMeshHit hit;
@@ -207,98 +196,45 @@ TBX_BINDING(NavMeshAgent_USER_INTERNAL_CALL_Raycast) {
     return 4;
 }
 
-TBX_BINDING(NavMeshAgent_Get_USER_PropObstacleAvoidanceType) {
-    lua_pushinteger(L, tbx_self<rt::NavMeshAgent>(L, fn)->GetObstacleAvoidanceType());
-    return 1;
-}
-
-TBX_BINDING(NavMeshAgent_Set_USER_PropObstacleAvoidanceType) {
-    rt::NavMeshAgent* self = tbx_self<rt::NavMeshAgent>(L, fn);
-    self->SetObstacleAvoidanceType(tbx_checkint(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(NavMeshAgent_Get_USER_PropBaseOffset) {
-    lua_pushnumber(L, tbx_self<rt::NavMeshAgent>(L, fn, kTbxNullFerror)->GetBaseOffset());
-    return 1;
-}
-
-TBX_BINDING(NavMeshAgent_Set_USER_PropBaseOffset) {
-    rt::NavMeshAgent* self = tbx_self<rt::NavMeshAgent>(L, fn, kTbxNullFerror);
-    self->SetBaseOffset(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-// ---- OffMeshLink ---------------------------------------------------------------------
-
-TBX_BINDING(OffMeshLink_Get_USER_PropStartTransform) {
-    toluafix_pushusertype_tbxobject(L, tbx_self<rt::OffMeshLink>(L, fn)->GetStartTransform());
-    return 1;
-}
-
-TBX_BINDING(OffMeshLink_Get_USER_PropEndTransform) {
-    toluafix_pushusertype_tbxobject(L, tbx_self<rt::OffMeshLink>(L, fn)->GetEndTransform());
-    return 1;
-}
-
-TBX_BINDING(OffMeshLink_Get_USER_PropBiDirectional) {
-    lua_pushboolean(L, tbx_self<rt::OffMeshLink>(L, fn)->GetBiDirectional());
-    return 1;
-}
-
-// ---- NavMeshObstacle -----------------------------------------------------------------
-
-TBX_BINDING(NavMeshObstacle_Get_USER_PropHeight) {
-    lua_pushnumber(L, tbx_self<rt::NavMeshObstacle>(L, fn)->GetHeight());
-    return 1;
-}
-
-TBX_BINDING(NavMeshObstacle_Set_USER_PropHeight) {
-    rt::NavMeshObstacle* self = tbx_self<rt::NavMeshObstacle>(L, fn);
-    self->SetHeight(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(NavMeshObstacle_Get_USER_PropRadius) {
-    lua_pushnumber(L, tbx_self<rt::NavMeshObstacle>(L, fn)->GetRadius());
-    return 1;
-}
-
-TBX_BINDING(NavMeshObstacle_Set_USER_PropRadius) {
-    rt::NavMeshObstacle* self = tbx_self<rt::NavMeshObstacle>(L, fn);
-    self->SetRadius(tbx_checkfloat(L, 2, fn));
-    return 0;
-}
-
 // ---- registration --------------------------------------------------------------------
 
-namespace {
+using rt::NavMeshAgent;
+using rt::NavMeshObstacle;
+using rt::OffMeshLink;
+using tbx::body;
+using tbx::method;
+using tbx::methodNullFerror;
+using zvb::property;
 
-const TbxMember kNavMeshMembers[] = {
-    TBX_FUNCTION("Raycast", NavMesh_USER_INTERNAL_CALL_Raycast),
-    TBX_FUNCTION("SamplePosition", NavMesh_USER_INTERNAL_CALL_SamplePosition),
-    TBX_FUNCTION("CalculatePath", NavMesh_USER_INTERNAL_CALL_CalculatePathInternal),
+const zvb::Member kNavMeshMembers[] = {
+    {"Raycast", body<&raycast>, "NavMesh_USER_INTERNAL_CALL_Raycast"},
+    {"SamplePosition", body<&samplePosition>, "NavMesh_USER_INTERNAL_CALL_SamplePosition"},
+    {"CalculatePath", body<&calculatePath>, "NavMesh_USER_INTERNAL_CALL_CalculatePathInternal"},
 };
 
-const TbxMember kNavMeshAgentMembers[] = {
-    TBX_FUNCTION("CalculatePath", NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal),
-    TBX_FUNCTION("Move", NavMeshAgent_USER_INTERNAL_CALL_Move),
-    TBX_FUNCTION("Warp", NavMeshAgent_USER_INTERNAL_CALL_Warp),
-    TBX_FUNCTION("Raycast", NavMeshAgent_USER_INTERNAL_CALL_Raycast),
-    TBX_PROPERTY("obstacleAvoidanceType", NavMeshAgent_Get_USER_PropObstacleAvoidanceType,
-                 NavMeshAgent_Set_USER_PropObstacleAvoidanceType),
-    TBX_PROPERTY("baseOffset", NavMeshAgent_Get_USER_PropBaseOffset, NavMeshAgent_Set_USER_PropBaseOffset),
+const zvb::Member kNavMeshAgentMembers[] = {
+    {"CalculatePath", body<&agentCalculatePath>, "NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal"},
+    {"Move", method<&NavMeshAgent::Move>, "NavMeshAgent_USER_INTERNAL_CALL_Move"},
+    {"Warp", methodNullFerror<&NavMeshAgent::Warp>, "NavMeshAgent_USER_INTERNAL_CALL_Warp"},
+    {"Raycast", body<&agentRaycast>, "NavMeshAgent_USER_INTERNAL_CALL_Raycast"},
+    property("obstacleAvoidanceType", "NavMeshAgent_Get_USER_PropObstacleAvoidanceType",
+             method<&NavMeshAgent::GetObstacleAvoidanceType>, "NavMeshAgent_Set_USER_PropObstacleAvoidanceType",
+             method<&NavMeshAgent::SetObstacleAvoidanceType>),
+    property("baseOffset", "NavMeshAgent_Get_USER_PropBaseOffset", methodNullFerror<&NavMeshAgent::GetBaseOffset>,
+             "NavMeshAgent_Set_USER_PropBaseOffset", methodNullFerror<&NavMeshAgent::SetBaseOffset>),
 };
 
-const TbxMember kOffMeshLinkMembers[] = {
-    TBX_PROPERTY("startTransform", OffMeshLink_Get_USER_PropStartTransform, nullptr),
-    TBX_PROPERTY("endTransform", OffMeshLink_Get_USER_PropEndTransform, nullptr),
-    TBX_PROPERTY("biDirectional", OffMeshLink_Get_USER_PropBiDirectional, nullptr),
+const zvb::Member kOffMeshLinkMembers[] = {
+    property("startTransform", "OffMeshLink_Get_USER_PropStartTransform", method<&OffMeshLink::GetStartTransform>),
+    property("endTransform", "OffMeshLink_Get_USER_PropEndTransform", method<&OffMeshLink::GetEndTransform>),
+    property("biDirectional", "OffMeshLink_Get_USER_PropBiDirectional", method<&OffMeshLink::GetBiDirectional>),
 };
 
-const TbxMember kNavMeshObstacleMembers[] = {
-    TBX_PROPERTY("height", NavMeshObstacle_Get_USER_PropHeight, NavMeshObstacle_Set_USER_PropHeight),
-    TBX_PROPERTY("radius", NavMeshObstacle_Get_USER_PropRadius, NavMeshObstacle_Set_USER_PropRadius),
+const zvb::Member kNavMeshObstacleMembers[] = {
+    property("height", "NavMeshObstacle_Get_USER_PropHeight", method<&NavMeshObstacle::GetHeight>,
+             "NavMeshObstacle_Set_USER_PropHeight", method<&NavMeshObstacle::SetHeight>),
+    property("radius", "NavMeshObstacle_Get_USER_PropRadius", method<&NavMeshObstacle::GetRadius>,
+             "NavMeshObstacle_Set_USER_PropRadius", method<&NavMeshObstacle::SetRadius>),
 };
 
 }  // namespace

@@ -2,15 +2,20 @@
 // runtime object. GameObject registers the first four again (LuaZvnGameObject.cpp).
 #include "bindings/tbx/LuaZvnObject.h"
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxObjects.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/runtime/core/Object.h"
 #include "platform/runtime/scene/ClassIDs.h"
 #include "platform/runtime/scene/ObjectUtility.h"
 
-TBX_BINDING(Object_USER_Internal_CloneSingle) {
+namespace {
+
+using rt::Object;
+using tbx::method;
+using tbx::methodByArity;
+
+int cloneSingle(lua_State* L, const char* fn) {
     rt::Object* self = tbx_self<rt::Object>(L, fn);
     rt::Object* clone = nullptr;
     const int top = lua_gettop(L);
@@ -31,62 +36,30 @@ TBX_BINDING(Object_USER_Internal_CloneSingle) {
     return 1;
 }
 
-TBX_BINDING(Object_USER_DestroyImmediate) {
-    rt::Object* self = tbx_self<rt::Object>(L, fn);
-    const bool allowAssets = lua_gettop(L) > 1 ? tbx_checkboolean(L, 2, fn) : false;
-    rt::DestroyObjectHighLevel(self, allowAssets);
-    return 0;
-}
+// Without their optional argument: no assets destroyed, no delay.
+void destroyImmediate(Object* o) { rt::DestroyObjectHighLevel(o); }
+void destroyAtFrameEnd(Object* o) { rt::DestroyObjectDelayed(o); }
 
-TBX_BINDING(Object_USER_Destroy) {
-    rt::Object* self = tbx_self<rt::Object>(L, fn);
-    const float delay = lua_gettop(L) > 1 ? tbx_checkfloat(L, 2, fn) : 0.0f;
-    rt::DestroyObjectDelayed(self, delay);
-    return 0;
-}
+}  // namespace
 
-TBX_BINDING(Object_USER_DontDestroyOnLoad) {
-    rt::DontDestroyOnLoad(tbx_self<rt::Object>(L, fn));
-    return 0;
-}
-
-TBX_BINDING(Object_Get_USER_PropName) {
-    tbx_pushstring(L, tbx_self<rt::Object>(L, fn)->GetName());
-    return 1;
-}
-
-TBX_BINDING(Object_Set_USER_PropName) {
-    rt::Object* self = tbx_self<rt::Object>(L, fn);
-    self->SetName(tbx_checkstring(L, 2, fn));
-    return 0;
-}
-
-TBX_BINDING(Object_Get_USER_PropHideFlags) {
-    lua_pushinteger(L, tbx_self<rt::Object>(L, fn)->GetHideFlags());
-    return 1;
-}
-
-TBX_BINDING(Object_Set_USER_PropHideFlags) {
-    rt::Object* self = tbx_self<rt::Object>(L, fn);
-    self->SetHideFlags(tbx_checkint(L, 2, fn));
-    return 0;
-}
-
-const TbxMember kTbxObjectLifetimeMembers[4] = {
-    TBX_FUNCTION("Instantiate", Object_USER_Internal_CloneSingle),
-    TBX_FUNCTION("DestroyImmediate", Object_USER_DestroyImmediate),
-    TBX_FUNCTION("Destroy", Object_USER_Destroy),
-    TBX_FUNCTION("DontDestroyOnLoad", Object_USER_DontDestroyOnLoad),
+const zvb::Member kTbxObjectLifetimeMembers[4] = {
+    {"Instantiate", tbx::body<&cloneSingle>, "Object_USER_Internal_CloneSingle"},
+    {"DestroyImmediate", methodByArity<&destroyImmediate, &rt::DestroyObjectHighLevel>,
+     "Object_USER_DestroyImmediate"},
+    {"Destroy", methodByArity<&destroyAtFrameEnd, &rt::DestroyObjectDelayed>, "Object_USER_Destroy"},
+    {"DontDestroyOnLoad", method<&rt::DontDestroyOnLoad>, "Object_USER_DontDestroyOnLoad"},
 };
 
 namespace {
-const TbxMember kObjectMembers[] = {
+const zvb::Member kObjectMembers[] = {
     kTbxObjectLifetimeMembers[0],
     kTbxObjectLifetimeMembers[1],
     kTbxObjectLifetimeMembers[2],
     kTbxObjectLifetimeMembers[3],
-    TBX_PROPERTY("name", Object_Get_USER_PropName, Object_Set_USER_PropName),
-    TBX_PROPERTY("hideFlags", Object_Get_USER_PropHideFlags, Object_Set_USER_PropHideFlags),
+    zvb::property("name", "Object_Get_USER_PropName", method<&Object::GetName>, "Object_Set_USER_PropName",
+                  method<&Object::SetName>),
+    zvb::property("hideFlags", "Object_Get_USER_PropHideFlags", method<&Object::GetHideFlags>,
+                  "Object_Set_USER_PropHideFlags", method<&Object::SetHideFlags>),
 };
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The four lifetime members of ZVNEngine.Object (Instantiate, DestroyImmediate, Destroy,
 // DontDestroyOnLoad), which ZVNEngine.GameObject registers again with the same bindings.
-#include "bindings/tbx/TbxBinding.h"
+#include "bindings/common/BindingClass.h"
 
-extern const TbxMember kTbxObjectLifetimeMembers[4];
+extern const zvb::Member kTbxObjectLifetimeMembers[4];

@@ -6,8 +6,7 @@
 
 #include "base/FileNameHash.h"
 #include "bindings/tbx/ReloadOperation.h"
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxObjects.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "bindings/tbx/TbxTypes.h"
 #include "platform/android/PlayerJavaBridges.h"
@@ -58,11 +57,9 @@ bool integerArgument(lua_State* L, int lo, int* out) {
     return true;
 }
 
-}  // namespace
-
 // ---- Resources --------------------------------------------------------------------------
 
-TBX_BINDING(Resources_USER_Load) {
+int load(lua_State* L, const char* fn) {
     const uint32_t hash = resourceHash(L, fn);
     const int top = lua_gettop(L);
     if (top >= 2 && lua_type(L, 2) != LUA_TSTRING) tbx_ferror(L, fn);
@@ -77,7 +74,7 @@ TBX_BINDING(Resources_USER_Load) {
     return 1;
 }
 
-TBX_BINDING(Resources_USER_LoadAsync) {
+int loadAsync(lua_State* L, const char* fn) {
     const uint32_t hash = resourceHash(L, fn);
     if (hash == 0) return 0;
     const rt::ResourceManager::Entry* entry = findResource(hash);
@@ -89,21 +86,19 @@ TBX_BINDING(Resources_USER_LoadAsync) {
     return 1;
 }
 
-static int Resources_UnloadUnusedAssets(lua_State* L) {
+int unloadUnusedAssets(lua_State* L, const char*) {
     rt::AsyncOperation* op = rt::UnloadUnusedAssetsAsync();
     if (lua_gettop(L) >= 1) op->SetLuaHandle(toluafix_ref_function(L, 1, 0));
     op->Release();
     return 0;
 }
 
-TBX_BINDING(Resources_USER_UnloadAsset) {
-    rt::Object* object = tbx_checkobject<rt::Object>(L, 1, fn);
-    if (lua_gettop(L) >= 2) tbx_checkfloat(L, 2, fn);  // accepted; the unload takes no time
+void unloadAsset(rt::Object* object) {
     if (object) rt::UnloadLoadedAsset(object);
-    return 0;
 }
+void unloadAssetAfter(rt::Object* object, float) { unloadAsset(object); }  // the unload takes no time
 
-static int Resources_ReloadMainData(lua_State* L) {
+int reloadMainData(lua_State* L, const char*) {
     const int top = lua_gettop(L);
     if (top < 2 || lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TSTRING) return 0;
     const char* path = lua_tostring(L, 1);
@@ -123,18 +118,13 @@ static int Resources_ReloadMainData(lua_State* L) {
     return 0;
 }
 
-static int Resources_UnloadNonDirtyStreams(lua_State* L) {
-    (void)L;
-    rt::GetPersistentManager().UnloadNonDirtyStreams();
-    return 0;
+void unloadNonDirtyStreams() { rt::GetPersistentManager().UnloadNonDirtyStreams(); }
+
+void preloadDependencies(rt::Object* object) {
+    if (object) rt::PreloadDependencies(object->GetInstanceID());
 }
 
-TBX_BINDING(Resources_USER_PreloadDependencies) {
-    if (rt::Object* object = tbx_checkobject<rt::Object>(L, 1, fn)) rt::PreloadDependencies(object->GetInstanceID());
-    return 0;
-}
-
-static int Resources_GetLayer(lua_State* L) {
+int layers(lua_State* L, const char*) {
     lua_newtable(L);
     for (int layer = 0; layer < 32; ++layer) {
         const std::string& name = rt::LayerToName(layer);
@@ -148,27 +138,7 @@ static int Resources_GetLayer(lua_State* L) {
 
 // ---- SystemInfo -------------------------------------------------------------------------
 
-TBX_BINDING(SystemInfo_Get_USER_PropProcessorCount) {
-    lua_pushinteger(L, rt::GetProcessorCount());
-    return 1;
-}
-
-static int SystemInfo_Get_PropSystemMemorySize(lua_State* L) {
-    lua_pushinteger(L, rt::GetPhysicalMemoryMB());
-    return 1;
-}
-
-static int SystemInfo_Get_PropDeviceName(lua_State* L) {
-    tbx_pushstring(L, rt::GetDeviceName());
-    return 1;
-}
-
-static int SystemInfo_Get_PropDeviceModel(lua_State* L) {
-    tbx_pushstring(L, rt::GetDeviceModel());
-    return 1;
-}
-
-static int SystemInfo_SupportsTextureFormat(lua_State* L) {
+int supportsTextureFormat(lua_State* L, const char*) {
     int format = 0;
     const bool supported = integerArgument(L, 1, &format) && rt::IsValidTextureFormat(format) &&
                            rt::GetGfxDevice().IsFormatSupported(static_cast<rt::TextureFormat>(format));
@@ -176,7 +146,7 @@ static int SystemInfo_SupportsTextureFormat(lua_State* L) {
     return 1;
 }
 
-static int SystemInfo_SupportsRenderTextureFormat(lua_State* L) {
+int supportsRenderTextureFormat(lua_State* L, const char*) {
     const rt::GfxDevice& device = rt::GetGfxDevice();
     int format = 0;
     const bool supported = device.SupportsRenderTextures() && integerArgument(L, 1, &format) &&
@@ -185,26 +155,28 @@ static int SystemInfo_SupportsRenderTextureFormat(lua_State* L) {
     return 1;
 }
 
-namespace {
+using tbx::body;
+using tbx::function;
+using zvb::property;
 
-const TbxMember kResourcesMembers[] = {
-    TBX_FUNCTION("Load", Resources_USER_Load),
-    TBX_FUNCTION("LoadAsync", Resources_USER_LoadAsync),
-    TBX_FUNCTION("UnloadUnusedAssets", Resources_UnloadUnusedAssets),
-    TBX_FUNCTION("UnloadAsset", Resources_USER_UnloadAsset),
-    TBX_FUNCTION("ReloadMainData", Resources_ReloadMainData),
-    TBX_FUNCTION("UnloadNonDirtyStreams", Resources_UnloadNonDirtyStreams),
-    TBX_FUNCTION("PreloadDependencies", Resources_USER_PreloadDependencies),
-    TBX_FUNCTION("GetLayer", Resources_GetLayer),
+const zvb::Member kResourcesMembers[] = {
+    {"Load", body<&load>, "Resources_USER_Load"},
+    {"LoadAsync", body<&loadAsync>, "Resources_USER_LoadAsync"},
+    {"UnloadUnusedAssets", body<&unloadUnusedAssets>, "Resources_UnloadUnusedAssets"},
+    {"UnloadAsset", tbx::functionByArity<&unloadAsset, &unloadAssetAfter>, "Resources_USER_UnloadAsset"},
+    {"ReloadMainData", body<&reloadMainData>, "Resources_ReloadMainData"},
+    {"UnloadNonDirtyStreams", function<&unloadNonDirtyStreams>, "Resources_UnloadNonDirtyStreams"},
+    {"PreloadDependencies", function<&preloadDependencies>, "Resources_USER_PreloadDependencies"},
+    {"GetLayer", body<&layers>, "Resources_GetLayer"},
 };
 
-const TbxMember kSystemInfoMembers[] = {
-    TBX_PROPERTY("processorCount", SystemInfo_Get_USER_PropProcessorCount, nullptr),
-    TBX_PROPERTY("systemMemorySize", SystemInfo_Get_PropSystemMemorySize, nullptr),
-    TBX_PROPERTY("deviceName", SystemInfo_Get_PropDeviceName, nullptr),
-    TBX_PROPERTY("deviceModel", SystemInfo_Get_PropDeviceModel, nullptr),
-    TBX_FUNCTION("SupportsTextureFormat", SystemInfo_SupportsTextureFormat),
-    TBX_FUNCTION("SupportsRenderTextureFormat", SystemInfo_SupportsRenderTextureFormat),
+const zvb::Member kSystemInfoMembers[] = {
+    property("processorCount", "SystemInfo_Get_USER_PropProcessorCount", function<&rt::GetProcessorCount>),
+    property("systemMemorySize", "SystemInfo_Get_PropSystemMemorySize", function<&rt::GetPhysicalMemoryMB>),
+    property("deviceName", "SystemInfo_Get_PropDeviceName", function<&rt::GetDeviceName>),
+    property("deviceModel", "SystemInfo_Get_PropDeviceModel", function<&rt::GetDeviceModel>),
+    {"SupportsTextureFormat", body<&supportsTextureFormat>, "SystemInfo_SupportsTextureFormat"},
+    {"SupportsRenderTextureFormat", body<&supportsRenderTextureFormat>, "SystemInfo_SupportsRenderTextureFormat"},
 };
 
 }  // namespace

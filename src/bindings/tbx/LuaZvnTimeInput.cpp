@@ -1,7 +1,7 @@
 // Time and Input, static classes of the class runtime (their properties are read without a
 // receiver), and Screen, a class table outside the module: the runtime's clock, its input
 // and its screen.
-#include "bindings/tbx/TbxArgs.h"
+#include "bindings/tbx/TbxForms.h"
 #include "bindings/tbx/TbxRegistrations.h"
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/player/InputManager.h"
@@ -30,42 +30,20 @@ bool testableKey(int code) {
     return true;
 }
 
-}  // namespace
+using rt::InputManager;
+using rt::TimeManager;
+using tbx::function;
+using zvb::property;
+
+template <auto F>
+using Time = zvb::OfInstance<&rt::GetTimeManager, F>;
+template <auto F>
+using Input = zvb::OfInstance<&rt::GetInputManager, F>;
 
 // ---- Time -------------------------------------------------------------------------------
 
-static int Time_Get_PropDeltaTime(lua_State* L) {
-    lua_pushnumber(L, rt::GetTimeManager().GetDeltaTime());
-    return 1;
-}
-
-static int Time_Get_PropSmoothDeltaTime(lua_State* L) {
-    lua_pushnumber(L, rt::GetTimeManager().GetSmoothDeltaTime());
-    return 1;
-}
-
-static int Time_Get_PropFrameCount(lua_State* L) {
-    lua_pushinteger(L, rt::GetTimeManager().GetFrameCount());
-    return 1;
-}
-
-static int Time_Get_PropFixedDeltaTime(lua_State* L) {
-    lua_pushnumber(L, rt::GetTimeManager().GetFixedDeltaTime());
-    return 1;
-}
-
-static int Time_Get_PropFixedTime(lua_State* L) {
-    lua_pushnumber(L, rt::GetTimeManager().GetFixedTime());
-    return 1;
-}
-
-static int Time_Get_PropTimeScale(lua_State* L) {
-    lua_pushnumber(L, rt::GetTimeManager().GetTimeScale());
-    return 1;
-}
-
 // The static setter gets the class and the value.
-static int Time_Set_PropTimeScale(lua_State* L) {
+int setTimeScale(lua_State* L, const char*) {
     if (lua_gettop(L) >= 2 && lua_type(L, 2) == LUA_TNUMBER)
         rt::GetTimeManager().SetTimeScale(static_cast<float>(lua_tonumber(L, 2)));
     return 0;
@@ -74,21 +52,21 @@ static int Time_Set_PropTimeScale(lua_State* L) {
 // ---- Input ------------------------------------------------------------------------------
 
 // Held, or pressed this frame (a key pressed and released within one frame counts).
-static int Input_GetKey(lua_State* L) {
-    const rt::InputManager& input = rt::GetInputManager();
+int getKey(lua_State* L, const char*) {
+    const InputManager& input = rt::GetInputManager();
     int code = 0;
     const bool valid = integerArgument(L, 1, &code) && testableKey(code);
     lua_pushboolean(L, valid && (input.GetKey(code) || input.GetKeyDown(code)));
     return 1;
 }
 
-static int Input_GetKeyDown(lua_State* L) {
+int getKeyDown(lua_State* L, const char*) {
     int code = 0;
     lua_pushboolean(L, integerArgument(L, 1, &code) && testableKey(code) && rt::GetInputManager().GetKeyDown(code));
     return 1;
 }
 
-static int mouseButton(lua_State* L, bool (rt::InputManager::*test)(int) const) {
+int mouseButton(lua_State* L, bool (InputManager::*test)(int) const) {
     int button = 0;
     if (!integerArgument(L, 1, &button)) return 0;
     const long long code = static_cast<long long>(button) + rt::kMouseButton0;
@@ -96,10 +74,10 @@ static int mouseButton(lua_State* L, bool (rt::InputManager::*test)(int) const) 
     return 1;
 }
 
-static int Input_GetMouseButtonDown(lua_State* L) { return mouseButton(L, &rt::InputManager::GetKeyDown); }
-static int Input_GetMouseButtonUp(lua_State* L) { return mouseButton(L, &rt::InputManager::GetKeyUp); }
+int getMouseButtonDown(lua_State* L, const char*) { return mouseButton(L, &InputManager::GetKeyDown); }
+int getMouseButtonUp(lua_State* L, const char*) { return mouseButton(L, &InputManager::GetKeyUp); }
 
-TBX_BINDING(Input_USER_GetTouch) {
+int getTouch(lua_State* L, const char* fn) {
     const int index = tbx_checkint(L, 1, fn);
     rt::Touch touch;
     if (!rt::GetInputManager().GetTouch(index, touch)) {
@@ -113,76 +91,58 @@ TBX_BINDING(Input_USER_GetTouch) {
     return 2;
 }
 
-static int Input_Get_PropTouchCount(lua_State* L) {
-    lua_pushinteger(L, rt::GetInputManager().GetTouchCount());
-    return 1;
-}
-
-static int Input_Get_PropMousePosition(lua_State* L) {
+rt::Vector3f mousePosition() {
     const rt::Vector2f& p = rt::GetInputManager().GetMousePosition();
-    tolua_pushvec3(L, p.x, p.y, 0.0f);
-    return 1;
+    return rt::Vector3f(p.x, p.y, 0.0f);
 }
 
-static int Input_Get_PropAcceleration(lua_State* L) {
+rt::Vector3f acceleration() {
     const rt::Vector3f& a = rt::GetInputManager().GetAcceleration();
-    tolua_pushvec3(L, a.x, a.y, 0.0f);
-    return 1;
-}
-
-static int Input_GetAxis(lua_State* L) {
-    if (lua_gettop(L) < 1 || lua_type(L, 1) != LUA_TSTRING) return 0;
-    lua_pushnumber(L, rt::GetInputManager().GetAxis(lua_tostring(L, 1)));
-    return 1;
+    return rt::Vector3f(a.x, a.y, 0.0f);
 }
 
 // ---- Screen -----------------------------------------------------------------------------
 
-static int Screen_getCurrentResolution(lua_State* L) {
+int currentResolution(lua_State* L, const char*) {
     const rt::ScreenManager& screen = rt::GetScreenManager();
     lua_pushinteger(L, screen.GetWidth());
     lua_pushinteger(L, screen.GetHeight());
     return 2;
 }
 
-TBX_BINDING(Screen_USER_SetResolutions) {
-    const int width = tbx_checkint(L, 1, fn);
-    const int height = tbx_checkint(L, 2, fn);
-    const bool fullscreen = tbx_checkboolean(L, 3, fn);
+void setResolutions(int width, int height, bool fullscreen) {
     rt::GetScreenManager().RequestResolution(width, height, fullscreen, 0);
-    return 0;
 }
 
-namespace {
-
-const TbxMember kTimeMembers[] = {
-    TBX_PROPERTY("deltaTime", Time_Get_PropDeltaTime, nullptr),
-    TBX_PROPERTY("smoothDeltaTime", Time_Get_PropSmoothDeltaTime, nullptr),
-    TBX_PROPERTY("frameCount", Time_Get_PropFrameCount, nullptr),
-    TBX_PROPERTY("fixedDeltaTime", Time_Get_PropFixedDeltaTime, nullptr),
-    TBX_PROPERTY("fixedTime", Time_Get_PropFixedTime, nullptr),
-    TBX_PROPERTY("timeScale", Time_Get_PropTimeScale, Time_Set_PropTimeScale),
+const zvb::Member kTimeMembers[] = {
+    property("deltaTime", "Time_Get_PropDeltaTime", function<&Time<&TimeManager::GetDeltaTime>::call>),
+    property("smoothDeltaTime", "Time_Get_PropSmoothDeltaTime",
+             function<&Time<&TimeManager::GetSmoothDeltaTime>::call>),
+    property("frameCount", "Time_Get_PropFrameCount", function<&Time<&TimeManager::GetFrameCount>::call>),
+    property("fixedDeltaTime", "Time_Get_PropFixedDeltaTime", function<&Time<&TimeManager::GetFixedDeltaTime>::call>),
+    property("fixedTime", "Time_Get_PropFixedTime", function<&Time<&TimeManager::GetFixedTime>::call>),
+    property("timeScale", "Time_Get_PropTimeScale", function<&Time<&TimeManager::GetTimeScale>::call>,
+             "Time_Set_PropTimeScale", tbx::body<&setTimeScale>),
 };
 
-const TbxMember kInputMembers[] = {
-    TBX_FUNCTION("GetKey", Input_GetKey),
-    TBX_FUNCTION("GetKeyDown", Input_GetKeyDown),
-    TBX_FUNCTION("GetMouseButtonDown", Input_GetMouseButtonDown),
-    TBX_FUNCTION("GetMouseButtonUp", Input_GetMouseButtonUp),
-    TBX_FUNCTION("GetTouch", Input_USER_GetTouch),
-    TBX_PROPERTY("touchCount", Input_Get_PropTouchCount, nullptr),
-    TBX_PROPERTY("mousePosition", Input_Get_PropMousePosition, nullptr),
-    TBX_PROPERTY("acceleration", Input_Get_PropAcceleration, nullptr),
-    TBX_FUNCTION("GetAxis", Input_GetAxis),
+const zvb::Member kInputMembers[] = {
+    {"GetKey", tbx::body<&getKey>, "Input_GetKey"},
+    {"GetKeyDown", tbx::body<&getKeyDown>, "Input_GetKeyDown"},
+    {"GetMouseButtonDown", tbx::body<&getMouseButtonDown>, "Input_GetMouseButtonDown"},
+    {"GetMouseButtonUp", tbx::body<&getMouseButtonUp>, "Input_GetMouseButtonUp"},
+    {"GetTouch", tbx::body<&getTouch>, "Input_USER_GetTouch"},
+    property("touchCount", "Input_Get_PropTouchCount", function<&Input<&InputManager::GetTouchCount>::call>),
+    property("mousePosition", "Input_Get_PropMousePosition", function<&mousePosition>),
+    property("acceleration", "Input_Get_PropAcceleration", function<&acceleration>),
+    {"GetAxis", tbx::quiet<&Input<&InputManager::GetAxis>::call>, "Input_GetAxis"},
 };
 
-const TbxMember kScreenMembers[] = {
-    TBX_FUNCTION("getCurrentResolution", Screen_getCurrentResolution),
-    TBX_FUNCTION("SetResolutions", Screen_USER_SetResolutions),
+const zvb::Member kScreenMembers[] = {
+    {"getCurrentResolution", tbx::body<&currentResolution>, "Screen_getCurrentResolution"},
+    {"SetResolutions", function<&setResolutions>, "Screen_USER_SetResolutions"},
 };
 
 }  // namespace
-
 int lua_register_zvn_Time(lua_State* L) {
     tbx_registerStaticClass(L, "Time", kTimeMembers);
     return 1;

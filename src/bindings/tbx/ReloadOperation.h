@@ -18,7 +18,6 @@ public:
     void Perform() override;
     void IntegrateMainThread() override;
 
-    const char* GetPath() const { return m_Path; }
     const char* GetKey() const { return m_Key; }
 
 private:

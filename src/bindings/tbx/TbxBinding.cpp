@@ -24,54 +24,47 @@ bool tbx_isusertype(lua_State* L, int lo, const char* type) {
     return tolua_isusertype(L, lo, type, 0, &err) != 0;
 }
 
-namespace {
-// tolua_variable always stores a getter; a property without one (a write-only switch) keeps
-// only its setter in the class's ".set" table, so reading it finds no field at all.
-void setterOnly(lua_State* L, const char* name, lua_CFunction setter) {
-    lua_pushstring(L, ".set");
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushstring(L, ".set");
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
-    }
-    lua_pushstring(L, name);
-    lua_pushcfunction(L, setter);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-}  // namespace
-
 void tbx_registerClass(lua_State* L, const TbxClass& cls) {
     tolua_usertype(L, cls.type);
     tolua_cclass(L, cls.name, cls.type, cls.base, cls.collector);
     tolua_beginmodule(L, cls.name);
-    for (size_t i = 0; i < cls.memberCount; ++i) {
-        const TbxMember& m = cls.members[i];
-        if (m.property && !m.function) {
-            setterOnly(L, m.name, m.setter);
-        } else if (m.property) {
-            tolua_variable(L, m.name, m.function, m.setter);
-        } else {
-            tolua_function(L, m.name, m.function);
-        }
-    }
+    zvb::pushMembers(L, "", cls.type, cls.members, cls.memberCount);
     tolua_endmodule(L);
     if (cls.classID >= 0 && g_lua3dType) (*g_lua3dType)[cls.classID] = cls.type;
 }
 
-void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember* members, size_t memberCount) {
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member* members,
+                    size_t memberCount) {
+    lua_pushstring(L, className);
+    lua_rawget(L, -2);
+    const bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!known) return false;
+    tolua_beginmodule(L, className);
+    zvb::pushMembers(L, "", type, members, memberCount);
+    tolua_endmodule(L);
+    return true;
+}
+
+void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* members, size_t memberCount) {
     tolua_beginstaticclass(L, name);
+    // The rows go in as closures that carry their names (not through tolua_variable1, whose
+    // wrapper calls a plain C function): none of them uses the wrapper's deferred error.
     for (size_t i = 0; i < memberCount; ++i) {
-        const TbxMember& m = members[i];
-        if (m.property) {
-            tolua_variable1(L, m.name, m.function, m.setter);
-        } else {
+        const zvb::Member& m = members[i];
+        if (!m.property) {
             lua_pushstring(L, m.name);
-            lua_pushcfunction(L, m.function);
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
             lua_rawset(L, -3);
+            continue;
+        }
+        if (m.fn) {
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
+            zvb::setAccessor(L, nullptr, tolua_gettag(), m.name);
+        }
+        if (m.setter) {
+            zvb::pushBinding(L, m.setter, m.name, m.setterBinding, "", name);
+            zvb::setAccessor(L, nullptr, tolua_settag(), m.name);
         }
     }
     tolua_endstaticclass(L);

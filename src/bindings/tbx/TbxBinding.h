@@ -1,8 +1,6 @@
 #pragma once
 // The conventions every native of the ZVNEngine module follows, in one place:
 //
-//   TBX_BINDING(Name) { ... }   defines the Lua C function Name; inside, `fn` is "Name", the
-//                               name every error text of the binding carries.
 //   tbx_self<T>(L, fn)          the receiver: no argument at all, or an argument 1 that is
 //                               not a T (nil passes), raises "ferror in function 'Name'.";
 //                               a nil or dead receiver raises the class's null form
@@ -13,7 +11,9 @@
 //
 // The error texts come from these helpers only. Each bound class names its Lua type and
 // null form once, in a TbxType specialisation (TbxTypes.h). Classes are registered from
-// tables of members (TbxClass), in the order their tables list them.
+// tables of rows (zvb::Member, bindings/common/BindingClass.h), in the order their tables
+// list them; each row names its binding in full, and the generated forms of TbxForms.h (or a
+// hand-written body) learn that name from the row.
 //
 // Lua errors unwind through the C++ frames of the binding (LuaJIT's unwinder runs their
 // destructors), so bindings may hold strings and vectors while they check. Main thread only.
@@ -22,6 +22,9 @@
 
 #include <cstddef>
 #include <type_traits>
+
+#include "bindings/common/BindingClass.h"
+#include "platform/engine2d/base/Ref.h"
 
 namespace rt {
 class Object;
@@ -43,12 +46,15 @@ template <typename T>
 struct TbxType;
 
 // The native pointer a proxy of T holds (null for nil or a dead proxy). Runtime objects go
-// through rt::Object*, the pointer they were pushed with.
+// through rt::Object*, the 2D layer's objects through e2d::Ref*: the pointers they were
+// pushed with.
 template <typename T>
 T* tbx_topointer(lua_State* L, int lo) {
     void* p = tolua_tousertype(L, lo, nullptr);
     if constexpr (std::is_base_of<rt::Object, T>::value) {
         return static_cast<T*>(static_cast<rt::Object*>(p));
+    } else if constexpr (std::is_base_of<e2d::Ref, T>::value) {
+        return static_cast<T*>(static_cast<e2d::Ref*>(p));
     } else {
         return static_cast<T*>(p);
     }
@@ -71,46 +77,51 @@ T* tbx_self(lua_State* L, const char* fn) {
     return tbx_self<T>(L, fn, TbxType<T>::nullForm);
 }
 
+// A C function outside any table, named by its own name: TBX_BINDING(Name) { ... } defines
+// Name, inside which `fn` is "Name". The module's members are rows instead (TbxForms.h),
+// whose hand-written bodies get their names from the row (tbx::body).
 #define TBX_BINDING(Name)                                                  \
     static int Name##_body(lua_State* L, const char* fn);                  \
     static int Name(lua_State* L) { return Name##_body(L, #Name); }        \
     static int Name##_body(lua_State* L, [[maybe_unused]] const char* fn)
 
 // ---- registration --------------------------------------------------------------------
-struct TbxMember {
-    const char* name;
-    lua_CFunction function;  // a method's or static's function, a property's getter
-    lua_CFunction setter;    // a property's setter (null for a read-only one)
-    bool property;
-};
-#define TBX_FUNCTION(name, function) TbxMember{name, function, nullptr, false}
-#define TBX_PROPERTY(name, getter, setter) TbxMember{name, getter, setter, true}
-
 struct TbxClass {
     const char* name;         // the field of the enclosing module ("Transform")
     const char* type;         // the tolua++ type ("ZVNEngine.Transform")
     const char* base;         // the base type; "" for none
     int classID;              // the runtime class id entered into g_lua3dType; -1 for none
     lua_CFunction collector;  // only for objects Lua creates and owns
-    const TbxMember* members;
+    const zvb::Member* members;
     size_t memberCount;
 };
 
-// Into the module table on top of the stack: tolua_usertype, tolua_cclass, the members in
-// order (tolua_variable / tolua_function), and the class-map entry when the class has an id.
+// Into the module table on top of the stack: tolua_usertype, tolua_cclass, the rows in order
+// (properties into the accessor tables tolua_variable fills, methods and statics as fields),
+// and the class-map entry when the class has an id.
 void tbx_registerClass(lua_State* L, const TbxClass& cls);
 
 template <size_t N>
 void tbx_registerClass(lua_State* L, const char* name, const char* type, const char* base, int classID,
-                       lua_CFunction collector, const TbxMember (&members)[N]) {
+                       lua_CFunction collector, const zvb::Member (&members)[N]) {
     tbx_registerClass(L, TbxClass{name, type, base, classID, collector, members, N});
 }
+// More rows for a class already in the module table on top of the stack (the system's
+// components add theirs after the module is registered); false, adding nothing, when the
+// table has no such class.
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member* members,
+                    size_t memberCount);
+template <size_t N>
+bool tbx_addMembers(lua_State* L, const char* className, const char* type, const zvb::Member (&members)[N]) {
+    return tbx_addMembers(L, className, type, members, N);
+}
+
 // A static class of the class runtime into the table on top of the stack (Time, Input): its
 // properties are read without a receiver (getters get no arguments, setters the class and
 // the value) and its functions are called as Class.Function(...).
-void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember* members, size_t memberCount);
+void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* members, size_t memberCount);
 template <size_t N>
-void tbx_registerStaticClass(lua_State* L, const char* name, const TbxMember (&members)[N]) {
+void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member (&members)[N]) {
     tbx_registerStaticClass(L, name, members, N);
 }
 

@@ -5,10 +5,11 @@
 
 #include <cstddef>
 
+#include "bindings/common/BindingClass.h"
+
 struct TbxBridge {
-    const char* type;   // the 2D class's Lua type
-    const char* field;  // the method's name
-    lua_CFunction function;
+    const char* type;  // the 2D class's Lua type
+    zvb::Member member;
 };
 
 // The bridges in the order they are set.

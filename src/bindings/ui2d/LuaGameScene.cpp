@@ -1,6 +1,4 @@
 // "ui.GameScene": the 2D scene the game runs in, with its render groups and cameras.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -44,57 +42,45 @@ int GameScene_addChild(lua_State* L) {
 }
 
 // addToRenderGroup(node, group [, z]); arguments that do not convert make it do nothing.
-int GameScene_addToRenderGroup(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    GameScene* scene = detail::checkSelf<GameScene>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2 && argc != 3) {
-        logWrongArgs(info->method, argc, 2);
-        return bindingFerror(L, info->binding);
-    }
-    e2d::Node* node = nullptr;
-    int group = 0, z = 0;
-    if (!Arg<e2d::Node*>::get(L, 2, &node, info->binding) || !luaval_to_int32(L, 3, &group, info->binding) ||
-        (argc == 3 && !luaval_to_int32(L, 4, &z, info->binding)))
-        return 0;
-    scene->addToRenderGroup(node, group, z);
-    return 0;
+void GameScene_addToRenderGroup2(GameScene* s, e2d::Node* node, int group) { s->addToRenderGroup(node, group, 0); }
+void GameScene_addToRenderGroup3(GameScene* s, e2d::Node* node, int group, int z) {
+    s->addToRenderGroup(node, group, z);
 }
 
 // setCullMask(mask), hand-written: exactly one argument (else only the wrong-number line);
 // a value that does not convert stores 0.
 int GameScene_setCullMask(lua_State* L) {
-    const char* binding = "lua_engine_GameScene_setCullMask";
-    GameScene* scene = handWrittenSelf<GameScene>(L, "ui.GameScene", binding);
+    const BindingInfo* info = currentBinding(L);
+    GameScene* scene = UiManual::self<GameScene>(L, info);
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs("setCullMask", argc, 1);
-        return 0;
-    }
+    if (!UiManual::countFits(L, info, argc, 1, -1, Count::Convention, false)) return 0;
     uint32_t mask = 0;
-    if (!luaval_to_uint32(L, 2, &mask, binding)) mask = 0;
+    if (!luaval_to_uint32(L, 2, &mask, info->binding)) mask = 0;
     scene->setCullMask(mask);
     return 0;
 }
 
 }  // namespace
 
-void registerUi2dGameScene(lua_State* L) {
-    registerClass(L,
-                  {"GameScene", "ui.GameScene", "ui.Scene", "lua_ui2d_GameScene_", typeid(GameScene).name(), nullptr},
-                  {
-                      {"new", constructor<GameScene, &GameScene_make>, "constructor"},
-                      {"create", classFn<&GameScene_create>},
-                      {"init", method<&GameScene_init>},
-                      {"addChild", GameScene_addChild},
-                      {"addToRenderGroup", GameScene_addToRenderGroup},
-                      {"getCamera", method<&GameScene_getCamera>},
-                      {"getUICamera", method<&GameScene_getUICamera>},
-                  });
-}
-
 void registerUi2dManualGameScene(lua_State* L) {
     addMembers(L, "ui.GameScene", "lua_engine_GameScene_", {{"setCullMask", GameScene_setCullMask}});
 }
 
 }  // namespace zvb
+
+int lua_register_ui2d_GameScene(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<GameScene, e2d::Scene>("GameScene", "lua_ui2d_GameScene_"),
+                  {
+                      {"new", constructor<GameScene, &GameScene_make>, "constructor"},
+                      {"create", classFn<&GameScene_create>},
+                      {"init", method<&GameScene_init>},
+                      {"addChild", GameScene_addChild},
+                      {"addToRenderGroup",
+                       methodByArity<2, &GameScene_addToRenderGroup2, &GameScene_addToRenderGroup3>},
+                      {"getCamera", method<&GameScene_getCamera>},
+                      {"getUICamera", method<&GameScene_getUICamera>},
+                  });
+    return 1;
+}
+

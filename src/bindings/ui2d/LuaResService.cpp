@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
@@ -37,9 +36,11 @@ namespace zvb {
 
 namespace {
 
-const char* const kType = "ui.ResService";
+const char* const kType = LuaType<ResService>::name;
 
-ResService* self(lua_State* L, const char* binding) { return handWrittenSelf<ResService>(L, kType, binding); }
+ResService* self(lua_State* L, const BindingInfo* info) {
+    return handWrittenSelf<ResService>(L, info->type, info->binding);
+}
 
 // The completion call (status, 1, 1, code) and the progress call (2, done, total).
 void completionCall(int handle, bool success, int code) {
@@ -183,20 +184,24 @@ bool fitsRecord(const std::string& path, const char* method) {
     return false;
 }
 
-// Keys are cut to the record's 63 bytes.
-std::string recordKey(const std::string& key) { return key.size() > 63 ? key.substr(0, 63) : key; }
+// Keys are cut to the 63 bytes a record's key holds.
+constexpr std::size_t kRecordKeyLength = 63;
+std::string recordKey(const std::string& key) {
+    return key.size() > kRecordKeyLength ? key.substr(0, kRecordKeyLength) : key;
+}
 
 // ---- methods ---------------------------------------------------------------------------
 
 int addZVNVFSDir(lua_State* L) {
-    const char* binding = "lua_engine_ResService_addZVNVFSDir";
-    self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string path, key;
     bool readOnly = false, atBack = false;
     if (argc < 2 || argc > 4 || !text(L, 2, &path, binding) || !boolean(L, 3, &readOnly, binding) ||
         (argc >= 3 && !text(L, 4, &key, binding)) || (argc >= 4 && !boolean(L, 5, &atBack, binding))) {
-        logWrongArgs("addZVNVFSDir", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     if (path.empty()) return 0;
@@ -207,14 +212,15 @@ int addZVNVFSDir(lua_State* L) {
 }
 
 int addUiVFSDir(lua_State* L) {
-    const char* binding = "lua_engine_ResService_addUiVFSDir";
-    self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string path, key;
     bool readOnly = false;
     if (argc < 2 || argc > 3 || !text(L, 2, &path, binding) || !boolean(L, 3, &readOnly, binding) ||
         (argc >= 3 && !text(L, 4, &key, binding))) {
-        logWrongArgs("addUiVFSDir", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     if (path.empty()) return 0;
@@ -223,15 +229,16 @@ int addUiVFSDir(lua_State* L) {
 }
 
 int asynAddZVNVFSDir(lua_State* L) {
-    const char* binding = "lua_engine_ResService_asynAddZVNVFSDir";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string path, key;
     bool readOnly = false;
     if (argc < 3 || argc > 4 || !text(L, 2, &path, binding) || !boolean(L, 3, &readOnly, binding) ||
         !lua_isfunction(L, 4) || (argc >= 4 && !text(L, 5, &key, binding)) || path.empty() ||
         !fitsRecord(path, "asynAddZVNVFSDir")) {
-        logWrongArgs("asynAddZVNVFSDir", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     const int handle = toluafix_ref_function(L, 4, 0);
@@ -242,11 +249,12 @@ int asynAddZVNVFSDir(lua_State* L) {
 
 // loadFileAsync and readFileAsync.
 int loadFileAsync(lua_State* L) {
-    const char* binding = "lua_engine_ResService_loadFileAsync";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     if (argc < 2) {
-        logWrongArgs("loadFileAsync", argc, 2);
+        logWrongArgs("loadFileAsync", argc, 2);  // readFileAsync is this binding too
         return 0;
     }
     tolua_Error err;
@@ -282,14 +290,15 @@ void downloadDone(bool success, unsigned char* data, std::size_t size, void* use
 }
 
 int downHttpFile(lua_State* L) {
-    const char* binding = "lua_engine_ResService_downHttpFile";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int top = lua_gettop(L);
     std::string url, target, dns;
     int speed = 0;
     if (top < 4 || !text(L, 2, &url, binding) || !text(L, 3, &target, binding) || !lua_isfunction(L, 4) ||
         (top > 4 && !text(L, 5, &dns, binding)) || (top > 5 && !integer(L, 6, &speed, binding))) {
-        logWrongArgs("downHttpFile", top, 2);
+        logWrongArgs(info->method, top, 2);
         return 0;
     }
     const int handle = toluafix_ref_function(L, 4, 0);
@@ -334,17 +343,18 @@ void readPostTable(lua_State* L, int lo, std::map<std::string, std::string>* fie
 }
 
 int postHttpTask(lua_State* L) {
-    const char* binding = "lua_engine_ResService_postHttpTask";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string url;
     if (argc < 2 || !text(L, 2, &url, binding) || !lua_istable(L, 3)) {
-        logWrongArgs("postHttpTask", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     int connectMs = 3000, totalMs = 10000;
     if ((argc >= 4 && !integer(L, 5, &connectMs, binding)) || (argc >= 5 && !integer(L, 6, &totalMs, binding))) {
-        logWrongArgs("postHttpTask", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     std::map<std::string, std::string> fields;
@@ -357,12 +367,13 @@ int postHttpTask(lua_State* L) {
 }
 
 int setSpeedLimit(lua_State* L) {
-    const char* binding = "lua_engine_ResService_setSpeedLimit";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     int id = 0, limit = 0;
     if (argc != 2 || !integer(L, 2, &id, binding) || !integer(L, 3, &limit, binding)) {
-        logWrongArgs("setSpeedLimit", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     service->setSpeedLimit(id, limit);
@@ -370,11 +381,12 @@ int setSpeedLimit(lua_State* L) {
 }
 
 int cancelTask(lua_State* L) {
-    const char* binding = "lua_engine_ResService_cancelTask";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) {
-        logWrongArgs("cancelTask", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     int id = 0;
@@ -387,13 +399,14 @@ int cancelTask(lua_State* L) {
 }
 
 int unzip(lua_State* L) {
-    const char* binding = "lua_engine_ResService_unzip";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string zip, target;
     if (argc != 3 || !text(L, 2, &zip, binding) || !text(L, 3, &target, binding) || !lua_isfunction(L, 4) ||
         !fitsRecord(zip, "unzip") || !fitsRecord(target, "unzip")) {
-        logWrongArgs("unzip", argc, 3);
+        logWrongArgs(info->method, argc, 3);
         return 0;
     }
     if (UiFileUtils::getFileLength(zip, false) < 1) return 0;
@@ -405,13 +418,14 @@ int unzip(lua_State* L) {
 }
 
 int asynCopy(lua_State* L) {
-    const char* binding = "lua_engine_ResService_asynCopy";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string name, target;
     if (argc != 3 || !text(L, 2, &name, binding) || !text(L, 3, &target, binding) || !lua_isfunction(L, 4) ||
         !fitsRecord(name, "asynCopy") || !fitsRecord(target, "asynCopy")) {
-        logWrongArgs("asynCopy", argc, 3);
+        logWrongArgs(info->method, argc, 3);
         return 0;
     }
     CopyTask* task = new CopyTask(service, toluafix_ref_function(L, 4, 0), name, target);
@@ -423,12 +437,13 @@ int asynCopy(lua_State* L) {
 
 // A downloaded patch is trusted as it is: scripts compare its MD5 with a trusted list first.
 int patch(lua_State* L) {
-    const char* binding = "lua_engine_ResService_patch";
-    ResService* service = self(L, binding);
+    const BindingInfo* info = currentBinding(L);
+    const char* binding = info->binding;
+    ResService* service = self(L, info);
     const int argc = lua_gettop(L) - 1;
     std::string path;
     if (argc != 2 || !text(L, 2, &path, binding)) {
-        logWrongArgs("patch", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     zp::IPackage* package = zp::openPackage(path.c_str(), 0);
@@ -438,7 +453,7 @@ int patch(lua_State* L) {
     }
     if (!lua_isfunction(L, 3)) {
         zp::closePackage(package);
-        logWrongArgs("patch", argc, 2);
+        logWrongArgs(info->method, argc, 2);
         return 0;
     }
     service->DoAsyncTask(new PatchTask(service, toluafix_ref_function(L, 3, 0), package));
@@ -447,7 +462,7 @@ int patch(lua_State* L) {
 }
 
 int getUiState(lua_State* L) {
-    self(L, "lua_engine_ResService_getUiState");
+    self(L, currentBinding(L));
     lua_createtable(L, 0, 2);
     lua_pushinteger(L, e2d::Node::getLiveNodeCount());
     lua_setfield(L, -2, "nodeCount");
@@ -457,7 +472,7 @@ int getUiState(lua_State* L) {
 }
 
 int dumpRes(lua_State* L) {
-    self(L, "lua_engine_ResService_dumpRes");
+    self(L, currentBinding(L));
     if (e2d::Director* director = e2d::Director::peekInstance()) {
         if (auto* zsprites = static_cast<ResObjManager*>(director->getService(e2d::Director::Service::ZspriteManager)))
             zsprites->dumpRes();
@@ -466,16 +481,8 @@ int dumpRes(lua_State* L) {
     return 0;
 }
 
-int setLuaCallback(lua_State* L) {
-    const char* binding = "lua_engine_ResService_setLuaCallback";
-    self(L, binding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 3) {
-        logWrongArgs("setLuaCallback", argc, 3);
-        return 0;
-    }
-    SetLuaCallback(toluafix_ref_function(L, 2, 0), toluafix_ref_function(L, 3, 0), toluafix_ref_function(L, 4, 0));
-    return 0;
+void setLuaCallback(ResService*, ScriptFunctionOrNone a, ScriptFunctionOrNone b, ScriptFunctionOrNone c) {
+    SetLuaCallback(a.handle, b.handle, c.handle);
 }
 
 int getInstance(lua_State* L) {
@@ -483,7 +490,7 @@ int getInstance(lua_State* L) {
     detail::checkClass(L, info);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) {
-        logWrongArgsClass("getInstance", argc, 0);
+        logWrongArgsClass(info->method, argc, 0);
         return bindingFerror(L, info->binding);
     }
     ResService* service = ResService::peekInstance();
@@ -497,11 +504,6 @@ int getInstance(lua_State* L) {
 
 }  // namespace
 
-void registerUi2dResService(lua_State* L) {
-    registerClass(L, {"ResService", kType, "ui.Ref", "lua_ui2d_ResService_", typeid(ResService).name(), nullptr},
-                  {{"getInstance", getInstance}});
-}
-
 void registerUi2dManualResService(lua_State* L) {
     addMembers(L, kType, "lua_engine_ResService_",
                {
@@ -509,7 +511,7 @@ void registerUi2dManualResService(lua_State* L) {
                    {"addUiVFSDir", addUiVFSDir},
                    {"asynAddZVNVFSDir", asynAddZVNVFSDir},
                    {"loadFileAsync", loadFileAsync},
-                   {"readFileAsync", loadFileAsync},
+                   {"readFileAsync", loadFileAsync, "loadFileAsync"},
                    {"downHttpFile", downHttpFile},
                    {"postHttpTask", postHttpTask},
                    {"setSpeedLimit", setSpeedLimit},
@@ -519,8 +521,16 @@ void registerUi2dManualResService(lua_State* L) {
                    {"patch", patch},
                    {"getUiState", getUiState},
                    {"dumpRes", dumpRes},
-                   {"setLuaCallback", setLuaCallback},
+                   {"setLuaCallback", manualMethod<&setLuaCallback>},
                });
 }
 
 }  // namespace zvb
+
+int lua_register_ui2d_ResService(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<ResService, e2d::Ref>("ResService", "lua_ui2d_ResService_"),
+                  {{"getInstance", getInstance}});
+    return 1;
+}
+

@@ -1,6 +1,4 @@
 // "ui.Camera": the 2D layer's look-at camera.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/ui2d/Ui2dClasses.h"
@@ -19,8 +17,11 @@ void Camera_setViewMatrix(UiCamera* c, e2d::Mat4 view) { c->setViewMatrix(view);
 
 }  // namespace
 
-void registerUi2dCamera(lua_State* L) {
-    registerClass(L, {"Camera", "ui.Camera", "ui.Ref", "lua_ui2d_Camera_", typeid(UiCamera).name(), nullptr},
+}  // namespace zvb
+
+int lua_register_ui2d_Camera(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<UiCamera, e2d::Ref>("Camera", "lua_ui2d_Camera_"),
                   {
                       {"new", constructor<UiCamera, &newAutoreleased<UiCamera>>, "constructor"},
                       {"restore", method<&Camera_restore>},
@@ -40,6 +41,6 @@ void registerUi2dCamera(lua_State* L) {
                       {"setUpdateFlag", method<&UiCamera::setUpdateFlag>},
                       {"getUpdateFlag", method<&UiCamera::getUpdateFlag>},
                   });
+    return 1;
 }
 
-}  // namespace zvb

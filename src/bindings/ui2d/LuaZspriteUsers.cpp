@@ -2,7 +2,6 @@
 // "ui.ArtFontBatchNode", "ui.ResSpriteAnimate", "ui.SpriteUI" and "ui.LabelArtFont", and the
 // hand-written members that replace some of their generated ones.
 #include <cstring>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/HandWrittenBinding.h"
@@ -52,34 +51,14 @@ void Animate_setLoadNotifyNumber(ResSpriteAnimate* a, int handler) { a->setLoadN
 // setAnimEndFuncId(function), hand-written: exactly one argument (else only the wrong-number
 // line); a non-function stores 0. The handler it replaces is released here: the action keeps
 // only the one it has.
-int Animate_setAnimEndFuncId(lua_State* L) {
-    const char* binding = "lua_engine_ResSpriteAnimate_setAnimEndFuncId";
-    ResSpriteAnimate* a = handWrittenSelf<ResSpriteAnimate>(L, "ui.ResSpriteAnimate", binding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs("setAnimEndFuncId", argc, 1);
-        return 0;
-    }
+void Animate_setAnimEndFuncId(ResSpriteAnimate* a, ScriptFunctionOrNone handler) {
     const int old = a->getAnimEndFuncId();
-    const int handler = toluafix_ref_function(L, 2, 0);
-    a->setAnimEndFuncId(handler);
-    if (old != 0 && old != handler) releaseHandle(old);
-    return 0;
+    a->setAnimEndFuncId(handler.handle);
+    if (old != 0 && old != handler.handle) releaseHandle(old);
 }
 
-// setLoadNotify(function), hand-written: exactly one argument (else only the wrong-number
-// line). The action releases the handler it replaces.
-int Animate_setLoadNotify(lua_State* L) {
-    const char* binding = "lua_engine_ResSpriteAnimate_setLoadNotify";
-    ResSpriteAnimate* a = handWrittenSelf<ResSpriteAnimate>(L, "ui.ResSpriteAnimate", binding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs("setLoadNotify", argc, 1);
-        return 0;
-    }
-    a->setLoadNotify(toluafix_ref_function(L, 2, 0));
-    return 0;
-}
+// setLoadNotify(function), hand-written likewise. The action releases the handler it replaces.
+void Animate_setLoadNotify(ResSpriteAnimate* a, ScriptFunctionOrNone handler) { a->setLoadNotify(handler.handle); }
 
 // ---- ui.SpriteUI ---------------------------------------------------------------------------
 
@@ -119,36 +98,37 @@ int SpriteUI_createWithFile(lua_State* L) {
             return 1;
         }
         default:
-            logWrongArgsClass("lua_ui2d_SpriteUI_createWithFile", argc, 2);
+            logWrongArgsClass(info->binding, argc, 2);  // this one names the binding itself
             return bindingFerror(L, info->binding);
     }
 }
 
-// createWithData(bytes or ui.Data, name), hand-written: a string passes all its bytes.
+// createWithData(bytes or ui.Data, name), hand-written: a string passes all its bytes; a
+// wrong count raises after its line.
 int SpriteUI_createWithData(lua_State* L) {
-    const char* binding = "lua_engine_SpriteUI_createWithData";
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, "ui.SpriteUI", 0, &err)) return bindingTypeError(L, binding, &err);
+    const BindingInfo* info = currentBinding(L);
+    handWrittenClass(L, info);
     const int argc = lua_gettop(L) - 1;
     if (argc != 2) {
-        logWrongArgsClass("createWithData", argc, 2);
-        return bindingFerror(L, binding);
+        logWrongArgsClass(info->method, argc, 2);
+        return bindingFerror(L, info->binding);
     }
     std::string name;
-    if (!luaval_to_std_string(L, 3, &name, binding)) return 0;
+    if (!luaval_to_std_string(L, 3, &name, info->binding)) return 0;
     SpriteUI* sprite = nullptr;
+    tolua_Error err;
     if (lua_type(L, 2) == LUA_TSTRING) {
         std::size_t n = 0;
         const char* bytes = lua_tolstring(L, 2, &n);
         sprite = SpriteUI::createWithData(bytes, n, name.c_str());
-    } else if (lua_type(L, 2) == LUA_TUSERDATA && tolua_isusertype(L, 2, "ui.Data", 0, &err)) {
+    } else if (lua_type(L, 2) == LUA_TUSERDATA && tolua_isusertype(L, 2, LuaType<e2d::Data>::name, 0, &err)) {
         auto* data = static_cast<e2d::Data*>(tolua_tousertype(L, 2, nullptr));
         if (!data) return 0;
         sprite = SpriteUI::createWithData(data, name.c_str());
     } else {
         return 0;
     }
-    pushRefObject(L, sprite, "ui.SpriteUI");
+    Push<SpriteUI*>::push(L, sprite);
     return 1;
 }
 
@@ -173,26 +153,50 @@ std::string Art_getResName(LabelArtFont* l) { return l->getResourceName(); }
 
 }  // namespace
 
-void registerUi2dResObj(lua_State* L) {
-    // No members: the type lets the setResource members check their argument.
-    registerClass(L, {"ResObj", "ui.ResObj", "", "lua_ui2d_ResObj_", nullptr, nullptr}, {});
+// The art-font label's registration among the 2D engine's classes: its members are replaced
+// by the later one, all but initWithSpriteFile.
+void registerUiLayerLabelArtFont(lua_State* L) {
+    registerClass(L, classSpec<LabelArtFont, e2d::Sprite>("LabelArtFont", "lua_uiLayer_LabelArtFont_"),
+                  {
+                      {"create", classFn<&Art_create>},
+                      {"initWithSpriteFile", method<&Art_initWithSpriteFile>},
+                  });
 }
 
-void registerUi2dArtFontBatchNode(lua_State* L) {
-    registerClass(L,
-                  {"ArtFontBatchNode", "ui.ArtFontBatchNode", "ui.Node", "lua_ui2d_ArtFontBatchNode_",
-                   typeid(ArtFontBatchNode).name(), nullptr},
+void registerUi2dManualZspriteUsers(lua_State* L) {
+    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
+    addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
+               {
+                   {"setAnimEndFuncId", manualMethod<&Animate_setAnimEndFuncId>},
+                   {"setLoadNotify", manualMethod<&Animate_setLoadNotify>},
+               });
+}
+
+int liveZspriteCount() { return UiResZsprite::GetLiveCount(); }
+
+}  // namespace zvb
+
+int lua_register_ui2d_ResObj(lua_State* L) {
+    using namespace zvb;
+    // No members: the type lets the setResource members check their argument.
+    registerClass(L, classSpec<ResObj>("ResObj", "lua_ui2d_ResObj_", nullptr, false), {});
+    return 1;
+}
+
+int lua_register_ui2d_ArtFontBatchNode(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<ArtFontBatchNode, e2d::Node>("ArtFontBatchNode", "lua_ui2d_ArtFontBatchNode_"),
                   {
                       {"createWithSpriteFile", classFn<&Batch_createWithSpriteFile>},
                       {"setResource", method<&Batch_setResource>},
                       {"sortAllChildren", method<&Batch_sortAllChildren>},
                   });
+    return 1;
 }
 
-void registerUi2dResSpriteAnimate(lua_State* L) {
-    registerClass(L,
-                  {"ResSpriteAnimate", "ui.ResSpriteAnimate", "ui.ActionInterval", "lua_ui2d_ResSpriteAnimate_",
-                   typeid(ResSpriteAnimate).name(), nullptr},
+int lua_register_ui2d_ResSpriteAnimate(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<ResSpriteAnimate, e2d::ActionInterval>("ResSpriteAnimate", "lua_ui2d_ResSpriteAnimate_"),
                   {
                       {"new", constructor<ResSpriteAnimate, &Animate_make>, "constructor"},
                       {"create", classFn<&Animate_create>},
@@ -216,11 +220,12 @@ void registerUi2dResSpriteAnimate(lua_State* L) {
                       {"getAnimEndFuncId", method<&ResSpriteAnimate::getAnimEndFuncId>},
                       {"setLoadNotify", method<&Animate_setLoadNotifyNumber>},
                   });
+    return 1;
 }
 
-void registerUi2dSpriteUI(lua_State* L) {
-    registerClass(L,
-                  {"SpriteUI", "ui.SpriteUI", "ui.Sprite", "lua_ui2d_SpriteUI_", typeid(SpriteUI).name(), nullptr},
+int lua_register_ui2d_SpriteUI(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<SpriteUI, e2d::Sprite>("SpriteUI", "lua_ui2d_SpriteUI_"),
                   {
                       {"new", constructor<SpriteUI, &SpriteUI_create0>, "constructor"},
                       {"create", classFnByArity<0, &SpriteUI_create0, &SpriteUI_create1>},
@@ -229,12 +234,12 @@ void registerUi2dSpriteUI(lua_State* L) {
                       {"setResZsprite", method<&SpriteUI_setResZsprite>},
                       {"setImageName", method<&SpriteUI_setImageName>},
                   });
+    return 1;
 }
 
-void registerUi2dLabelArtFont(lua_State* L) {
-    registerClass(L,
-                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_ui2d_LabelArtFont_",
-                   typeid(LabelArtFont).name(), nullptr},
+int lua_register_ui2d_LabelArtFont(lua_State* L) {
+    using namespace zvb;
+    registerClass(L, classSpec<LabelArtFont, e2d::Sprite>("LabelArtFont", "lua_ui2d_LabelArtFont_"),
                   {
                       {"new", constructor<LabelArtFont, &Art_create>, "constructor"},
                       {"create", classFn<&Art_create>},
@@ -254,29 +259,6 @@ void registerUi2dLabelArtFont(lua_State* L) {
                       {"getQuadCount", method<&Art_getQuadCount>},
                       {"getResName", method<&Art_getResName>},
                   });
+    return 1;
 }
 
-// The art-font label's registration among the 2D engine's classes: its members are replaced
-// by the later one, all but initWithSpriteFile.
-void registerUiLayerLabelArtFont(lua_State* L) {
-    registerClass(L,
-                  {"LabelArtFont", "ui.LabelArtFont", "ui.Sprite", "lua_uiLayer_LabelArtFont_",
-                   typeid(LabelArtFont).name(), nullptr},
-                  {
-                      {"create", classFn<&Art_create>},
-                      {"initWithSpriteFile", method<&Art_initWithSpriteFile>},
-                  });
-}
-
-void registerUi2dManualZspriteUsers(lua_State* L) {
-    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
-    addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
-               {
-                   {"setAnimEndFuncId", Animate_setAnimEndFuncId},
-                   {"setLoadNotify", Animate_setLoadNotify},
-               });
-}
-
-int liveZspriteCount() { return UiResZsprite::GetLiveCount(); }
-
-}  // namespace zvb

@@ -13,8 +13,6 @@ public:
     void OperationCompleted(unsigned requestId, ResLoadInfo& info) override;
     void Free() override { delete this; }
 
-    int getHandler() const { return m_handler; }
-
 private:
     int m_handler;
 };

@@ -3,9 +3,9 @@
 // raises tolua++'s "#ferror" argument error.
 #include <string>
 
-#include "bindings/common/BindingClass.h"
 #include "bindings/common/BindingErrors.h"
 #include "bindings/common/HandWrittenBinding.h"
+#include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
 #include "host/android/ImagePicker.h"
 #include "script/registry/ToluaFix.h"
@@ -14,129 +14,113 @@ namespace zvb {
 
 namespace {
 
-const char* const kType = "ImagePicker";
-
 // The count, or the raised wrong-number line.
-void checkCount(lua_State* L, const char* method, int expected) {
+void checkCount(lua_State* L, const BindingInfo* info, int expected) {
     const int argc = lua_gettop(L) - 1;
-    if (argc == expected) return;
-    std::string name = std::string(kType) + ":" + method;
-    lua_pushfstring(L, "%s has wrong number of arguments: %d, was expecting %d \n", name.c_str(), argc, expected);
-    lua_error(L);
+    if (argc != expected) raiseWrongArgs(L, (std::string(info->type) + ":" + info->method).c_str(), argc, expected);
 }
 
-std::string binding(const char* method) { return std::string("lua_uiLayer_ImagePicker_") + method; }
-
-ImagePicker* picker(lua_State* L, const char* method) {
-    return handWrittenSelf<ImagePicker>(L, kType, binding(method).c_str());
+ImagePicker* picker(lua_State* L, const BindingInfo* info) {
+    return handWrittenSelf<ImagePicker>(L, info->type, info->binding);
 }
 
 // The text at lo, or tolua++'s argument error.
-std::string text(lua_State* L, int lo, const char* method) {
+std::string text(lua_State* L, int lo, const BindingInfo* info) {
     const int type = lua_type(L, lo);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) handWrittenArgError(L, binding(method).c_str(), lo, "string");
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) handWrittenArgError(L, info->binding, lo, "string");
     std::size_t n = 0;
     const char* s = lua_tolstring(L, lo, &n);
     return std::string(s, n);
 }
 
-void classTable(lua_State* L, const char* method) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, kType, 0, &err)) bindingTypeError(L, binding(method).c_str(), &err);
-}
-
 int getInstance(lua_State* L) {
-    classTable(L, "getInstance");
-    checkCount(L, "getInstance", 0);
-    tolua_pushusertype(L, ImagePicker::getInstance(), kType);
+    const BindingInfo* info = currentBinding(L);
+    handWrittenClass(L, info);
+    checkCount(L, info, 0);
+    tolua_pushusertype(L, ImagePicker::getInstance(), info->type);
     return 1;
 }
 
 int destoryInstance(lua_State* L) {
-    classTable(L, "destoryInstance");
-    checkCount(L, "destoryInstance", 0);
+    const BindingInfo* info = currentBinding(L);
+    handWrittenClass(L, info);
+    checkCount(L, info, 0);
     ImagePicker::destoryInstance();
     lua_settop(L, 1);
     return 1;
 }
 
-typedef void (ImagePicker::*Action)();
-typedef bool (ImagePicker::*TextsCall)(const std::string&, const std::string&);
-
 // picker:method() -> the picker.
-int callAction(lua_State* L, const char* method, Action action) {
-    ImagePicker* p = picker(L, method);
-    checkCount(L, method, 0);
-    (p->*action)();
+template <auto Action>
+int callAction(lua_State* L) {
+    const BindingInfo* info = currentBinding(L);
+    ImagePicker* p = picker(L, info);
+    checkCount(L, info, 0);
+    (p->*Action)();
     lua_settop(L, 1);
     return 1;
 }
 
-int openPhoto(lua_State* L) { return callAction(L, "openPhoto", &ImagePicker::openPhoto); }
-int openCamera(lua_State* L) { return callAction(L, "openCamera", &ImagePicker::openCamera); }
-int removeListener(lua_State* L) { return callAction(L, "removeListener", &ImagePicker::removeListener); }
-
 // setListener(function) -> the function. The picker releases the handle it held before.
 int setListener(lua_State* L) {
-    ImagePicker* p = picker(L, "setListener");
-    checkCount(L, "setListener", 1);
-    if (!lua_isfunction(L, 2)) return handWrittenArgError(L, binding("setListener").c_str(), 2, "function");
+    const BindingInfo* info = currentBinding(L);
+    ImagePicker* p = picker(L, info);
+    checkCount(L, info, 1);
+    if (!lua_isfunction(L, 2)) return handWrittenArgError(L, info->binding, 2, "function");
     p->setLuaListener(toluafix_ref_function(L, 2, 0));
     lua_settop(L, 2);
     return 1;
 }
 
 // picker:method(url, path) -> path; an argument that is not a text is tolua++'s error.
-int callDownload(lua_State* L, const char* method, TextsCall call) {
-    ImagePicker* p = picker(L, method);
-    checkCount(L, method, 2);
-    const std::string url = text(L, 2, method), path = text(L, 3, method);
-    (p->*call)(url, path);
+template <auto Call>
+int callDownload(lua_State* L) {
+    const BindingInfo* info = currentBinding(L);
+    ImagePicker* p = picker(L, info);
+    checkCount(L, info, 2);
+    const std::string url = text(L, 2, info), path = text(L, 3, info);
+    (p->*Call)(url, path);
     lua_pushlstring(L, path.data(), path.size());
     return 1;
 }
 
-int download(lua_State* L) { return callDownload(L, "download", &ImagePicker::download); }
-int downloadFile(lua_State* L) { return callDownload(L, "downloadFile", &ImagePicker::downloadFile); }
-
 // upload and save: picker:method(a, b) -> the picker; they raise their own text for
 // arguments that are not texts.
-int callTransfer(lua_State* L, const char* method, TextsCall call) {
-    ImagePicker* p = picker(L, method);
-    checkCount(L, method, 2);
+template <auto Call>
+int callTransfer(lua_State* L) {
+    const BindingInfo* info = currentBinding(L);
+    ImagePicker* p = picker(L, info);
+    checkCount(L, info, 2);
     for (int lo = 2; lo <= 3; ++lo) {
         const int type = lua_type(L, lo);
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
-            return bindingRaise(L, ("invalid arguments in function '" + binding(method) + "'").c_str());
+            return bindingRaise(L, (std::string("invalid arguments in function '") + info->binding + "'").c_str());
     }
     std::size_t n = 0;
     const char* s = lua_tolstring(L, 2, &n);
     const std::string first(s, n);
     s = lua_tolstring(L, 3, &n);
     const std::string second(s, n);
-    (p->*call)(first, second);
+    (p->*Call)(first, second);
     lua_settop(L, 1);
     return 1;
 }
 
-int upload(lua_State* L) { return callTransfer(L, "upload", &ImagePicker::upload); }
-int save(lua_State* L) { return callTransfer(L, "save", &ImagePicker::save); }
-
 }  // namespace
 
 void registerImagePicker(lua_State* L) {
-    registerClass(L, {kType, kType, "", "lua_uiLayer_ImagePicker_", nullptr, nullptr},
+    registerClass(L, classSpec<ImagePicker>(LuaType<ImagePicker>::name, "lua_uiLayer_ImagePicker_", nullptr, false),
                   {
                       {"getInstance", getInstance},
                       {"destoryInstance", destoryInstance},
-                      {"openPhoto", openPhoto},
-                      {"openCamera", openCamera},
+                      {"openPhoto", callAction<&ImagePicker::openPhoto>},
+                      {"openCamera", callAction<&ImagePicker::openCamera>},
                       {"setListener", setListener},
-                      {"removeListener", removeListener},
-                      {"download", download},
-                      {"downloadFile", downloadFile},
-                      {"upload", upload},
-                      {"save", save},
+                      {"removeListener", callAction<&ImagePicker::removeListener>},
+                      {"download", callDownload<&ImagePicker::download>},
+                      {"downloadFile", callDownload<&ImagePicker::downloadFile>},
+                      {"upload", callTransfer<&ImagePicker::upload>},
+                      {"save", callTransfer<&ImagePicker::save>},
                   });
 }
 

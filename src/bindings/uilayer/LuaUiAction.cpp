@@ -1,7 +1,5 @@
 // ui.Action, the finite-time, interval and instant actions, the actions scripts run, and
 // ui.ActionManager.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -82,24 +80,14 @@ int Sequence_create(lua_State* L) {
 
 // ui.CallFunc:create(function): the function is called with the action's target when the
 // action runs; its handle goes with the last copy of the action.
-int CallFunc_create(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    detail::checkClass(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgsClass(info->method, argc, 1);
-        return bindingFerror(L, info->binding);
-    }
-    if (!lua_isfunction(L, 2)) return bindingFerror(L, info->binding);
-    SharedScriptHandle handle = makeScriptHandle(toluafix_ref_function(L, 2, 0));
-    e2d::CallFunc* action = e2d::CallFunc::createWithTarget([handle](Node* target) {
+e2d::CallFunc* CallFunc_create(ScriptFunction function) {
+    SharedScriptHandle handle = makeScriptHandle(function.handle);
+    return e2d::CallFunc::createWithTarget([handle](Node* target) {
         lua_State* S = scriptState();
         if (!S) return;
         pushNodeByGUIType(S, target);
         callHandle(handle->get(), 1);
     });
-    Push<e2d::CallFunc*>::push(L, action);
-    return 1;
 }
 
 void ActionManager_addAction(e2d::ActionManager* m, Action* a, Node* target, bool paused) {
@@ -138,7 +126,7 @@ int ActionManager_resumeTargets(lua_State* L) {
 }  // namespace
 
 void registerUiLayerActions(lua_State* L) {
-    registerClass(L, {"Action", "ui.Action", "ui.Ref", "lua_uiLayer_Action_", typeid(Action).name(), nullptr},
+    registerClass(L, classSpec<Action, e2d::Ref>("Action", "lua_uiLayer_Action_"),
                   {
                       {"clone", method<&Action_clone>},
                       {"reverse", method<&Action_reverse>},
@@ -153,78 +141,61 @@ void registerUiLayerActions(lua_State* L) {
                       {"getTag", method<&Action::getTag>},
                       {"setTag", method<&Action::setTag>},
                   });
-    registerClass(L,
-                  {"FiniteTimeAction", "ui.FiniteTimeAction", "ui.Action", "lua_uiLayer_FiniteTimeAction_",
-                   typeid(e2d::FiniteTimeAction).name(), nullptr},
+    registerClass(L, classSpec<e2d::FiniteTimeAction, e2d::Action>("FiniteTimeAction", "lua_uiLayer_FiniteTimeAction_"),
                   {
                       {"getDuration", method<&e2d::FiniteTimeAction::getDuration>},
                       {"setDuration", method<&e2d::FiniteTimeAction::setDuration>},
                   });
     registerClass(L,
-                  {"ActionInterval", "ui.ActionInterval", "ui.FiniteTimeAction", "lua_uiLayer_ActionInterval_",
-                   typeid(e2d::ActionInterval).name(), nullptr},
+                  classSpec<e2d::ActionInterval, e2d::FiniteTimeAction>("ActionInterval",
+                                                                        "lua_uiLayer_ActionInterval_"),
                   {
                       {"getElapsed", method<&e2d::ActionInterval::getElapsed>},
                       {"initWithDuration", method<&e2d::ActionInterval::initWithDuration>},
                   });
     registerClass(L,
-                  {"ActionInstant", "ui.ActionInstant", "ui.FiniteTimeAction", "lua_uiLayer_ActionInstant_",
-                   typeid(e2d::ActionInstant).name(), nullptr},
+                  classSpec<e2d::ActionInstant, e2d::FiniteTimeAction>("ActionInstant", "lua_uiLayer_ActionInstant_"),
                   {});
 
-    const char* interval = "ui.ActionInterval";
-    registerClass(L, {"MoveBy", "ui.MoveBy", interval, "lua_uiLayer_MoveBy_", typeid(e2d::MoveBy).name(), nullptr},
+    registerClass(L, classSpec<e2d::MoveBy, e2d::ActionInterval>("MoveBy", "lua_uiLayer_MoveBy_"),
                   {{"create", classFn<&MoveBy_create>}});
-    registerClass(L, {"MoveTo", "ui.MoveTo", "ui.MoveBy", "lua_uiLayer_MoveTo_", typeid(e2d::MoveTo).name(), nullptr},
+    registerClass(L, classSpec<e2d::MoveTo, e2d::MoveBy>("MoveTo", "lua_uiLayer_MoveTo_"),
                   {{"create", classFn<&MoveTo_create>}});
-    registerClass(L,
-                  {"ScaleTo", "ui.ScaleTo", interval, "lua_uiLayer_ScaleTo_", typeid(e2d::ScaleTo).name(), nullptr},
+    registerClass(L, classSpec<e2d::ScaleTo, e2d::ActionInterval>("ScaleTo", "lua_uiLayer_ScaleTo_"),
                   {{"create", classFnByArity<2, &ScaleTo_create2, &ScaleTo_create3>}});
-    registerClass(L,
-                  {"ScaleBy", "ui.ScaleBy", "ui.ScaleTo", "lua_uiLayer_ScaleBy_", typeid(e2d::ScaleBy).name(), nullptr},
+    registerClass(L, classSpec<e2d::ScaleBy, e2d::ScaleTo>("ScaleBy", "lua_uiLayer_ScaleBy_"),
                   {{"create", classFnByArity<2, &ScaleBy_create2, &ScaleBy_create3>}});
-    registerClass(L,
-                  {"RotateTo", "ui.RotateTo", interval, "lua_uiLayer_RotateTo_", typeid(e2d::RotateTo).name(), nullptr},
+    registerClass(L, classSpec<e2d::RotateTo, e2d::ActionInterval>("RotateTo", "lua_uiLayer_RotateTo_"),
                   {{"create", classFn<&RotateTo_create>}});
-    registerClass(L,
-                  {"RotateBy", "ui.RotateBy", interval, "lua_uiLayer_RotateBy_", typeid(e2d::RotateBy).name(), nullptr},
+    registerClass(L, classSpec<e2d::RotateBy, e2d::ActionInterval>("RotateBy", "lua_uiLayer_RotateBy_"),
                   {{"create", classFn<&RotateBy_create>}});
-    registerClass(L, {"FadeTo", "ui.FadeTo", interval, "lua_uiLayer_FadeTo_", typeid(e2d::FadeTo).name(), nullptr},
+    registerClass(L, classSpec<e2d::FadeTo, e2d::ActionInterval>("FadeTo", "lua_uiLayer_FadeTo_"),
                   {{"create", classFn<&FadeTo_create>}});
-    registerClass(L, {"FadeIn", "ui.FadeIn", "ui.FadeTo", "lua_uiLayer_FadeIn_", typeid(e2d::FadeIn).name(), nullptr},
+    registerClass(L, classSpec<e2d::FadeIn, e2d::FadeTo>("FadeIn", "lua_uiLayer_FadeIn_"),
                   {{"create", classFn<&FadeIn_create>}});
-    registerClass(L,
-                  {"FadeOut", "ui.FadeOut", "ui.FadeTo", "lua_uiLayer_FadeOut_", typeid(e2d::FadeOut).name(), nullptr},
+    registerClass(L, classSpec<e2d::FadeOut, e2d::FadeTo>("FadeOut", "lua_uiLayer_FadeOut_"),
                   {{"create", classFn<&FadeOut_create>}});
-    registerClass(L,
-                  {"DelayTime", "ui.DelayTime", interval, "lua_uiLayer_DelayTime_", typeid(e2d::DelayTime).name(),
-                   nullptr},
+    registerClass(L, classSpec<e2d::DelayTime, e2d::ActionInterval>("DelayTime", "lua_uiLayer_DelayTime_"),
                   {{"create", classFn<&DelayTime_create>}});
-    registerClass(L,
-                  {"Sequence", "ui.Sequence", interval, "lua_uiLayer_Sequence_", typeid(e2d::Sequence).name(), nullptr},
+    registerClass(L, classSpec<e2d::Sequence, e2d::ActionInterval>("Sequence", "lua_uiLayer_Sequence_"),
                   {{"create", Sequence_create}});
     registerClass(L,
-                  {"TargetedAction", "ui.TargetedAction", interval, "lua_uiLayer_TargetedAction_",
-                   typeid(e2d::TargetedAction).name(), nullptr},
+                  classSpec<e2d::TargetedAction, e2d::ActionInterval>("TargetedAction", "lua_uiLayer_TargetedAction_"),
                   {
                       {"create", classFn<&TargetedAction_create>},
                       {"getForcedTarget", method<&TargetedAction_getForcedTarget>},
                       {"setForcedTarget", method<&e2d::TargetedAction::setForcedTarget>},
                   });
-    registerClass(L,
-                  {"CallFunc", "ui.CallFunc", "ui.ActionInstant", "lua_uiLayer_CallFunc_",
-                   typeid(e2d::CallFunc).name(), nullptr},
-                  {{"create", CallFunc_create}});
+    registerClass(L, classSpec<e2d::CallFunc, e2d::ActionInstant>("CallFunc", "lua_uiLayer_CallFunc_"),
+                  {{"create", classFn<&CallFunc_create>}});
 
-    registerClass(L, {"Shake", "ui.Shake", interval, "lua_uiLayer_Shake_", typeid(Shake).name(), nullptr},
+    registerClass(L, classSpec<Shake, e2d::ActionInterval>("Shake", "lua_uiLayer_Shake_"),
                   {
                       {"create", classFnByArity<2, &Shake_create2, &Shake_create3>},
                       {"stop", method<&Shake_stop>},
                   });
 
-    registerClass(L,
-                  {"ActionManager", "ui.ActionManager", "ui.Ref", "lua_uiLayer_ActionManager_",
-                   typeid(e2d::ActionManager).name(), nullptr},
+    registerClass(L, classSpec<e2d::ActionManager, e2d::Ref>("ActionManager", "lua_uiLayer_ActionManager_"),
                   {
                       {"addAction", method<&ActionManager_addAction>},
                       {"removeAllActions", method<&e2d::ActionManager::removeAllActions>},

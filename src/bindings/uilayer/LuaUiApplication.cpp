@@ -51,7 +51,7 @@ void Audio_play3(SimpleAudioEngine* a, std::string name, bool loop, bool fade) {
 }  // namespace
 
 void registerUiLayerApplication(lua_State* L) {
-    registerClass(L, {"Application", "ui.Application", "", "lua_uiLayer_Application_", nullptr, nullptr},
+    registerClass(L, classSpec<e2d::ApplicationProtocol>("Application", "lua_uiLayer_Application_", nullptr, false),
                   {
                       {"getInstance", classFn<&Application_getInstance>},
                       {"getCurrentLanguage", method<&Application_getCurrentLanguage>},
@@ -68,7 +68,8 @@ void registerUiLayerApplication(lua_State* L) {
                       {"getNetworkType", Application_getNetworkType},
                   });
 
-    registerClass(L, {"SimpleAudioEngine", "ui.SimpleAudioEngine", "", "lua_uiLayer_SimpleAudioEngine_", nullptr, nullptr},
+    registerClass(L,
+                  classSpec<e2d::SimpleAudioEngine>("SimpleAudioEngine", "lua_uiLayer_SimpleAudioEngine_", nullptr, false),
                   {
                       {"getInstance", classFn<&Audio_getInstance>},
                       {"pauseBackgroundMusic", method<&SimpleAudioEngine::pauseBackgroundMusic>},

@@ -1,5 +1,4 @@
 // ui.ClippingNode and ui.DrawNode.
-#include <typeinfo>
 #include <vector>
 
 #include "bindings/common/GeneratedBinding.h"
@@ -66,9 +65,7 @@ int Draw_drawPolygon(lua_State* L) {
 }  // namespace
 
 void registerUiLayerClipping(lua_State* L) {
-    registerClass(L,
-                  {"ClippingNode", "ui.ClippingNode", "ui.Node", "lua_uiLayer_ClippingNode_",
-                   typeid(ClippingNode).name(), nullptr},
+    registerClass(L, classSpec<ClippingNode, e2d::Node>("ClippingNode", "lua_uiLayer_ClippingNode_"),
                   {
                       {"create", classFnByArity<0, &Clipping_create0, &Clipping_create1>},
                       {"setStencil", method<&ClippingNode::setStencil>},
@@ -78,7 +75,7 @@ void registerUiLayerClipping(lua_State* L) {
                       {"setAlphaThreshold", method<&ClippingNode::setAlphaThreshold>},
                       {"getAlphaThreshold", method<&ClippingNode::getAlphaThreshold>},
                   });
-    registerClass(L, {"DrawNode", "ui.DrawNode", "ui.Node", "lua_uiLayer_DrawNode_", typeid(DrawNode).name(), nullptr},
+    registerClass(L, classSpec<DrawNode, e2d::Node>("DrawNode", "lua_uiLayer_DrawNode_"),
                   {
                       {"create", classFn<&Draw_create>},
                       {"drawSolidRect", method<&Draw_drawSolidRect>},

@@ -21,15 +21,12 @@ int Data_new(lua_State* L) {
         logWrongArgs(info->type, argc, 0);
         return bindingFerror(L, info->binding);
     }
-    tolua_pushusertype(L, new Data(), "ui.Data");
+    tolua_pushusertype(L, new Data(), LuaType<Data>::name);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }
 
-int Data_collect(lua_State* L) {
-    delete static_cast<Data*>(tolua_tousertype(L, 1, nullptr));
-    return 0;
-}
+int Data_collect(lua_State* L) { return deleteCollected<Data>(L, LuaType<Data>::name); }
 
 int Data_getSize(Data* d) { return static_cast<int>(d->getSize()); }
 
@@ -56,7 +53,7 @@ void Data_AmrToWav(Data*) {}
 }  // namespace
 
 void registerUiLayerData(lua_State* L) {
-    registerClass(L, {"Data", "ui.Data", "", "lua_uiLayer_Data_", nullptr, Data_collect},
+    registerClass(L, classSpec<e2d::Data>("Data", "lua_uiLayer_Data_", Data_collect, false),
                   {
                       {"new", Data_new, "constructor"},
                       {"clear", method<&Data::clear>},

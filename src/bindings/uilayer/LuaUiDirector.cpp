@@ -1,7 +1,6 @@
 // ui.Director, ui.Scheduler and ui.GLViewProtocol.
 #include <map>
 #include <memory>
-#include <typeinfo>
 
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
@@ -97,7 +96,7 @@ std::string GLView_getViewName(e2d::GLView* v) { return v->getViewName(); }
 }  // namespace
 
 void registerUiLayerDirector(lua_State* L) {
-    registerClass(L, {"Director", "ui.Director", "", "lua_uiLayer_Director_", nullptr, nullptr},
+    registerClass(L, classSpec<e2d::Director>("Director", "lua_uiLayer_Director_", nullptr, false),
                   {
                       {"getInstance", classFn<&Director_getInstance>},
                       {"getRunningScene", method<&Director_getRunningScene>},
@@ -130,17 +129,13 @@ void registerUiLayerDirector(lua_State* L) {
                       {"getLastTouchPoint", method<&Director_getLastTouchPoint>},
                   });
 
-    registerClass(L,
-                  {"Scheduler", "ui.Scheduler", "ui.Ref", "lua_uiLayer_Scheduler_", typeid(e2d::Scheduler).name(),
-                   nullptr},
+    registerClass(L, classSpec<e2d::Scheduler, e2d::Ref>("Scheduler", "lua_uiLayer_Scheduler_"),
                   {
                       {"scheduleScriptFunc", Scheduler_scheduleScriptFunc},
                       {"unscheduleScriptEntry", method<&Scheduler_unscheduleScriptEntry>},
                   });
 
-    registerClass(L,
-                  {"GLViewProtocol", "ui.GLViewProtocol", "ui.Ref", "lua_uiLayer_GLViewProtocol_",
-                   typeid(e2d::GLView).name(), nullptr},
+    registerClass(L, classSpec<e2d::GLView, e2d::Ref>("GLViewProtocol", "lua_uiLayer_GLViewProtocol_"),
                   {
                       {"getViewName", method<&GLView_getViewName>},
                       {"isOpenGLReady", method<&e2d::GLView::isOpenGLReady>},

@@ -1,6 +1,4 @@
 // ui.Event, ui.EventTouch, ui.EventCustom, ui.Touch, ui.EventDispatcher and the listeners.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -23,25 +21,7 @@ using e2d::Touch;
 
 e2d::Node* Event_getCurrentTarget(Event* e) { return e->getCurrentTarget(); }
 
-int EventTouch_getTouches(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    auto* event = detail::checkSelf<EventTouch>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) {
-        logWrongArgs(info->method, argc, 0);
-        return bindingFerror(L, info->binding);
-    }
-    const std::vector<Touch*>& touches = event->getTouches();
-    lua_createtable(L, static_cast<int>(touches.size()), 0);
-    int key = 1;
-    for (Touch* t : touches) {
-        pushRefObject(L, t, "ui.Touch");
-        lua_rawseti(L, -2, key++);
-    }
-    return 1;
-}
 std::string EventCustom_getEventName(e2d::EventCustom* e) { return e->getEventName(); }
-
 
 void Dispatcher_removeEventListenersForTarget1(EventDispatcher* d, e2d::Node* n) { d->removeEventListenersForTarget(n); }
 void Dispatcher_removeEventListenersForTarget2(EventDispatcher* d, e2d::Node* n, bool r) {
@@ -103,31 +83,27 @@ int OneByOne_registerScriptHandler(lua_State* L) {
 }  // namespace
 
 void registerUiLayerEvents(lua_State* L) {
-    registerClass(L, {"Event", "ui.Event", "ui.Ref", "lua_uiLayer_Event_", typeid(Event).name(), nullptr},
+    registerClass(L, classSpec<Event, e2d::Ref>("Event", "lua_uiLayer_Event_"),
                   {
                       {"getType", method<&Event::getType>},
                       {"stopPropagation", method<&Event::stopPropagation>},
                       {"isStopped", method<&Event::isStopped>},
                       {"getCurrentTarget", method<&Event_getCurrentTarget>},
                   });
-    registerClass(L,
-                  {"EventTouch", "ui.EventTouch", "ui.Event", "lua_uiLayer_EventTouch_", typeid(EventTouch).name(),
-                   nullptr},
+    registerClass(L, classSpec<EventTouch, e2d::Event>("EventTouch", "lua_uiLayer_EventTouch_"),
                   {
                       {"new", constructor<EventTouch, &newAutoreleased<EventTouch>>, "constructor"},
                       {"getEventCode", method<&EventTouch::getEventCode>},
                       {"setEventCode", method<&EventTouch::setEventCode>},
-                      {"getTouches", EventTouch_getTouches},
+                      {"getTouches", method<&EventTouch::getTouches>},
                       // The system's addition.
                       {"pushTouch", method<&EventTouch::pushTouch>},
                   });
-    registerClass(L,
-                  {"EventCustom", "ui.EventCustom", "ui.Event", "lua_uiLayer_EventCustom_",
-                   typeid(e2d::EventCustom).name(), nullptr},
+    registerClass(L, classSpec<e2d::EventCustom, e2d::Event>("EventCustom", "lua_uiLayer_EventCustom_"),
                   {
                       {"getEventName", method<&EventCustom_getEventName>},
                   });
-    registerClass(L, {"Touch", "ui.Touch", "ui.Ref", "lua_uiLayer_Touch_", typeid(Touch).name(), nullptr},
+    registerClass(L, classSpec<Touch, e2d::Ref>("Touch", "lua_uiLayer_Touch_"),
                   {
                       {"new", constructor<Touch, &newAutoreleased<Touch>>, "constructor"},
                       {"getId", method<&Touch::getId>},
@@ -137,9 +113,7 @@ void registerUiLayerEvents(lua_State* L) {
                       {"getDelta", method<&Touch::getDelta>},
                       {"setTouchInfo", method<&Touch::setTouchInfo>},
                   });
-    registerClass(L,
-                  {"EventDispatcher", "ui.EventDispatcher", "ui.Ref", "lua_uiLayer_EventDispatcher_",
-                   typeid(EventDispatcher).name(), nullptr},
+    registerClass(L, classSpec<EventDispatcher, e2d::Ref>("EventDispatcher", "lua_uiLayer_EventDispatcher_"),
                   {
                       {"addEventListenerWithSceneGraphPriority",
                        method<&EventDispatcher::addEventListenerWithSceneGraphPriority>},
@@ -161,17 +135,15 @@ void registerUiLayerEvents(lua_State* L) {
                       {"setTouchTime", method<&EventDispatcher::setTouchTime>},
                       {"getTouchTime", method<&Dispatcher_getTouchTime>},
                   });
-    registerClass(L,
-                  {"EventListener", "ui.EventListener", "ui.Ref", "lua_uiLayer_EventListener_",
-                   typeid(e2d::EventListener).name(), nullptr},
+    registerClass(L, classSpec<e2d::EventListener, e2d::Ref>("EventListener", "lua_uiLayer_EventListener_"),
                   {
                       {"setEnabled", method<&e2d::EventListener::setEnabled>},
                       {"isEnabled", method<&e2d::EventListener::isEnabled>},
                       {"checkAvailable", method<&e2d::EventListener::checkAvailable>},
                   });
     registerClass(L,
-                  {"EventListenerTouchOneByOne", "ui.EventListenerTouchOneByOne", "ui.EventListener",
-                   "lua_uiLayer_EventListenerTouchOneByOne_", typeid(e2d::EventListenerTouchOneByOne).name(), nullptr},
+                  classSpec<e2d::EventListenerTouchOneByOne, e2d::EventListener>(
+                      "EventListenerTouchOneByOne", "lua_uiLayer_EventListenerTouchOneByOne_"),
                   {
                       {"create", classFn<&OneByOne_create>},
                       {"setSwallowTouches", method<&e2d::EventListenerTouchOneByOne::setSwallowTouches>},

@@ -1,6 +1,4 @@
 // ui.Label and ui.TextFieldTTF.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptHandle.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -68,23 +66,14 @@ bool TextField_detachWithIME(e2d::TextFieldTTF* t) { return t->detachWithIME(); 
 
 // registerScriptTextFieldHandler(function): the field's events go to the function; the field
 // releases the handle it held before.
-int TextField_registerScriptTextFieldHandler(lua_State* L) {
-    const BindingInfo* info = currentBinding(L);
-    auto* field = detail::checkSelf<e2d::TextFieldTTF>(L, info);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        logWrongArgs(info->method, argc, 1);
-        return bindingFerror(L, info->binding);
-    }
-    if (!lua_isfunction(L, 2)) return bindingFerror(L, info->binding);
-    field->registerScriptTextFieldHandler(toluafix_ref_function(L, 2, 0));
-    return 0;
+void TextField_registerScriptTextFieldHandler(e2d::TextFieldTTF* t, ScriptFunction handler) {
+    t->registerScriptTextFieldHandler(handler.handle);
 }
 
 }  // namespace
 
 void registerUiLayerLabels(lua_State* L) {
-    registerClass(L, {"Label", "ui.Label", "ui.Node", "lua_uiLayer_Label_", typeid(Label).name(), nullptr},
+    registerClass(L, classSpec<Label, e2d::Node>("Label", "lua_uiLayer_Label_"),
                   {
                       {"create", classFn<&Label_create>},
                       {"createWithSystemFont", classFnByArity<3, &Label_sys3, &Label_sys4, &Label_sys5, &Label_sys6>},
@@ -126,9 +115,7 @@ void registerUiLayerLabels(lua_State* L) {
                       {"haveInvalidChar", method<&Label::haveInvalidChar>},
                       {"getFitText", method<&Label_getFitText>},
                   });
-    registerClass(L,
-                  {"TextFieldTTF", "ui.TextFieldTTF", "ui.Node", "lua_uiLayer_TextFieldTTF_",
-                   typeid(e2d::TextFieldTTF).name(), nullptr},
+    registerClass(L, classSpec<e2d::TextFieldTTF, e2d::Node>("TextFieldTTF", "lua_uiLayer_TextFieldTTF_"),
                   {
                       {"textFieldWithPlaceHolder", classFn<&TextField_create>},
                       {"attachWithIME", method<&TextField_attachWithIME>},
@@ -149,7 +136,7 @@ void registerUiLayerLabels(lua_State* L) {
 void registerUiLayerManualLabels(lua_State* L) {
     addMembers(L, "ui.TextFieldTTF", "lua_uiLayer_TextFieldTTF_",
                {
-                   {"registerScriptTextFieldHandler", TextField_registerScriptTextFieldHandler},
+                   {"registerScriptTextFieldHandler", method<&TextField_registerScriptTextFieldHandler>},
                    {"unregisterScriptTextFieldHandler", method<&e2d::TextFieldTTF::unregisterScriptTextFieldHandler>},
                });
 }

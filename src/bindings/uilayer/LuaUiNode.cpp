@@ -1,6 +1,4 @@
 // ui.Ref, ui.Node, ui.Scene, ui.Layer and ui.LayerColor.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/ScriptRetains.h"
 #include "bindings/common/UiLuaTypes.h"
@@ -58,7 +56,7 @@ e2d::LayerColor* LayerColor_create3(e2d::Color4B c, float w, float h) { return e
 }  // namespace
 
 void registerUiLayerNodes(lua_State* L) {
-    registerClass(L, {"Ref", "ui.Ref", "", "lua_uiLayer_Ref_", typeid(e2d::Ref).name(), nullptr},
+    registerClass(L, classSpec<e2d::Ref>("Ref", "lua_uiLayer_Ref_"),
                   {
                       {"retain", method<&ScriptRetains::retain>},
                       {"release", &ScriptRetains::luaRelease},
@@ -66,7 +64,7 @@ void registerUiLayerNodes(lua_State* L) {
                       {"getReferenceCount", method<&e2d::Ref::getReferenceCount>},
                   });
 
-    registerClass(L, {"Node", "ui.Node", "ui.Ref", "lua_uiLayer_Node_", typeid(Node).name(), nullptr},
+    registerClass(L, classSpec<Node, e2d::Ref>("Node", "lua_uiLayer_Node_"),
                   {
                       {"create", classFn<&Node::create>},
                       {"addChild", methodByArity<3, &Node_addChild1, &Node_addChild2, &Node_addChild3>},
@@ -144,17 +142,15 @@ void registerUiLayerNodes(lua_State* L) {
                       {"getName", method<&Node_getName>},
                   });
 
-    registerClass(L, {"Scene", "ui.Scene", "ui.Node", "lua_uiLayer_Scene_", typeid(e2d::Scene).name(), nullptr},
+    registerClass(L, classSpec<e2d::Scene, e2d::Node>("Scene", "lua_uiLayer_Scene_"),
                   {
                       {"create", classFn<&Scene_create>},
                   });
-    registerClass(L, {"Layer", "ui.Layer", "ui.Node", "lua_uiLayer_Layer_", typeid(e2d::Layer).name(), nullptr},
+    registerClass(L, classSpec<e2d::Layer, e2d::Node>("Layer", "lua_uiLayer_Layer_"),
                   {
                       {"create", classFn<&Layer_create>},
                   });
-    registerClass(L,
-                  {"LayerColor", "ui.LayerColor", "ui.Layer", "lua_uiLayer_LayerColor_",
-                   typeid(e2d::LayerColor).name(), nullptr},
+    registerClass(L, classSpec<e2d::LayerColor, e2d::Layer>("LayerColor", "lua_uiLayer_LayerColor_"),
                   {
                       {"create", classFnByArity<0, &LayerColor_create0, &LayerColor_create1, &LayerColor_create3>},
                       {"initWithColor", method<&e2d::LayerColor::initWithColor>},

@@ -1,6 +1,4 @@
 // ui.Sprite, ui.SpriteBatchNode and ui.ProgressTimer.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
@@ -48,7 +46,7 @@ Sprite* Progress_getSprite(e2d::ProgressTimer* p) { return p->getSprite(); }
 }  // namespace
 
 void registerUiLayerSprites(lua_State* L) {
-    registerClass(L, {"Sprite", "ui.Sprite", "ui.Node", "lua_uiLayer_Sprite_", typeid(Sprite).name(), nullptr},
+    registerClass(L, classSpec<Sprite, e2d::Node>("Sprite", "lua_uiLayer_Sprite_"),
                   {
                       {"create", classFnByArity<0, &Sprite_create0, &Sprite_create1>},
                       {"createWithTexture", classFnByArity<1, &Sprite_createWithTexture1, &Sprite_createWithTexture2,
@@ -73,9 +71,7 @@ void registerUiLayerSprites(lua_State* L) {
                       {"setEffectColor", method<&Sprite_setEffectColor>},
                       {"getEffectColor", method<&Sprite_getEffectColor>},
                   });
-    registerClass(L,
-                  {"SpriteBatchNode", "ui.SpriteBatchNode", "ui.Node", "lua_uiLayer_SpriteBatchNode_",
-                   typeid(e2d::SpriteBatchNode).name(), nullptr},
+    registerClass(L, classSpec<e2d::SpriteBatchNode, e2d::Node>("SpriteBatchNode", "lua_uiLayer_SpriteBatchNode_"),
                   {
                       {"create", classFnByArity<1, &Batch_create1, &Batch_create2>},
                       {"createWithTexture", classFnByArity<1, &Batch_createWithTexture1, &Batch_createWithTexture2>},
@@ -83,9 +79,7 @@ void registerUiLayerSprites(lua_State* L) {
                       {"setEffect", method<&e2d::SpriteBatchNode::setEffect>},
                       {"getEffect", method<&e2d::SpriteBatchNode::getEffect>},
                   });
-    registerClass(L,
-                  {"ProgressTimer", "ui.ProgressTimer", "ui.Node", "lua_uiLayer_ProgressTimer_",
-                   typeid(e2d::ProgressTimer).name(), nullptr},
+    registerClass(L, classSpec<e2d::ProgressTimer, e2d::Node>("ProgressTimer", "lua_uiLayer_ProgressTimer_"),
                   {
                       {"create", classFn<&Progress_create>},
                       {"setSprite", method<&e2d::ProgressTimer::setSprite>},

@@ -1,6 +1,4 @@
 // ui.Texture2D: the 2D layer's texture over a runtime texture.
-#include <typeinfo>
-
 #include "bindings/common/GeneratedBinding.h"
 #include "bindings/common/UiLuaTypes.h"
 #include "bindings/uilayer/UiLayerClasses.h"
@@ -25,9 +23,7 @@ void Texture_setAlphaTexture(UiTexture2D* t, UiTexture2D* alpha) {
 }  // namespace
 
 void registerUiLayerTexture(lua_State* L) {
-    registerClass(L,
-                  {"Texture2D", "ui.Texture2D", "ui.Ref", "lua_uiLayer_Texture2D_", typeid(UiTexture2D).name(),
-                   nullptr},
+    registerClass(L, classSpec<UiTexture2D, e2d::Ref>("Texture2D", "lua_uiLayer_Texture2D_"),
                   {
                       {"getPixelsWide", method<&UiTexture2D::getPixelsWide>},
                       {"getPixelsHigh", method<&UiTexture2D::getPixelsHigh>},

@@ -60,7 +60,7 @@ void flush(UserDefaultStore* s) { store(s)->flush(); }
 }  // namespace
 
 void registerUiLayerUserDefault(lua_State* L) {
-    registerClass(L, {"UserDefault", "ui.UserDefault", "", "lua_uiLayer_UserDefault_", nullptr, nullptr},
+    registerClass(L, classSpec<UserDefaultStore>("UserDefault", "lua_uiLayer_UserDefault_", nullptr, false),
                   {
                       {"getInstance", classFn<&UserDefault_getInstance>},
                       {"getXMLFilePath", classFn<&UserDefault_getXMLFilePath>},

@@ -51,7 +51,6 @@ public:
     void setLuaListener(int handler);
     // Ends the upload helper's current answer function and drops the listener.
     void removeListener();
-    bool hasListener() const { return static_cast<bool>(m_listener); }
 
     // GET `url` at once; on success the body is written to the picture folder + "/" + name,
     // then (3, that path). A failed answer writes the 2D debug line "error %s" and nothing

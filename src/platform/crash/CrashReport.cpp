@@ -30,18 +30,12 @@ void CrashReport::initCrashReport(const char* appId, bool debugMode) {
     android::logPrint(android::LOG_INFO, kTag, "crash agent started for %s", id.c_str());
 }
 
-bool CrashReport::isStarted() { return state().started; }
-
-std::string CrashReport::getAppId() { return state().appId; }
-
 void CrashLuaAgent::registerLuaExceptionHandler(e2d::ScriptEngine* engine) {
     AgentState& s = state();
     s.calls.push_back(std::string("registerLuaExceptionHandler(") + (engine ? "engine" : "null") + ")");
     s.engine = engine;
     android::logPrint(android::LOG_INFO, kTag, "Lua error handler registered");
 }
-
-e2d::ScriptEngine* CrashLuaAgent::getRegisteredEngine() { return state().engine; }
 
 namespace crash {
 

@@ -15,16 +15,12 @@ public:
     // Starts the agent for the application `appId` (10 lower-case hexadecimal digits); a
     // second start is recorded and changes nothing.
     static void initCrashReport(const char* appId, bool debugMode);
-    static bool isStarted();
-    // The identifier of the start ("" before it).
-    static std::string getAppId();
 };
 
 class CrashLuaAgent {
 public:
     // The agent's Lua error handler, registered with the script engine whose errors it reports.
     static void registerLuaExceptionHandler(e2d::ScriptEngine* engine);
-    static e2d::ScriptEngine* getRegisteredEngine();
 };
 
 namespace crash {

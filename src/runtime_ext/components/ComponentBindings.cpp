@@ -1,11 +1,13 @@
-// ZVNEngine.Behaviour's `enabled` and ZVNEngine.LuaBehaviour's `SetScript`, in the module's
-// binding conventions (bindings/tbx/TbxBinding.h): their error texts come from its helpers.
+// ZVNEngine.Behaviour's `enabled`, ZVNEngine.LuaBehaviour's `SetScript` and ZVNEngine.CSpringBone's
+// three spring constants: rows of the module's convention (bindings/tbx/TbxForms.h), whose
+// error texts come from its helpers.
 #include "runtime_ext/components/ComponentBindings.h"
 
-#include "bindings/tbx/TbxArgs.h"
-#include "bindings/tbx/TbxBinding.h"
+#include "bindings/tbx/TbxForms.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/behaviour/Behaviour.h"
+#include "runtime_ext/ModuleMembers.h"
+#include "runtime_ext/components/CSpringBone.h"
 #include "runtime_ext/components/LuaBehaviour.h"
 #include "script/registry/ToluaFix.h"
 
@@ -19,19 +21,13 @@ struct TbxType<LuaBehaviour> {
     static constexpr const char* name = "ZVNEngine.LuaBehaviour";
     static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
 };
+template <>
+struct TbxType<CSpringBone> {
+    static constexpr const char* name = "ZVNEngine.CSpringBone";
+    static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
+};
 
 namespace {
-
-TBX_BINDING(Behaviour_Get_USER_PropEnabled) {
-    lua_pushboolean(L, tbx_self<rt::Behaviour>(L, fn)->GetEnabled());
-    return 1;
-}
-
-TBX_BINDING(Behaviour_Set_USER_PropEnabled) {
-    rt::Behaviour* self = tbx_self<rt::Behaviour>(L, fn);
-    self->SetEnabled(tbx_checkboolean(L, 2, fn));
-    return 0;
-}
 
 // SetScript(table): every key's function (nil, or a value that is no function, leaves its
 // handle), the two image-filter flags as truth values, and the table for animation events.
@@ -68,7 +64,7 @@ void setScriptEntry(lua_State* L, LuaBehaviour* self, const char* fn) {
     self->SetImageFilterOptions(afterOpaque, transformsToLDR);
 }
 
-TBX_BINDING(LuaBehaviour_SetScript) {
+int setScript(lua_State* L, const char* fn) {
     LuaBehaviour* self = tbx_self<LuaBehaviour>(L, fn);
     if (lua_istable(L, 2)) {
         setScriptTable(L, self);
@@ -78,44 +74,32 @@ TBX_BINDING(LuaBehaviour_SetScript) {
     return 0;
 }
 
-// Adds members to a class of the module table on top of the stack (none when it has no such
-// class).
-template <size_t N>
-void addMembers(lua_State* L, const char* className, const TbxMember (&members)[N]) {
-    lua_pushstring(L, className);
-    lua_rawget(L, -2);
-    const bool known = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!known) return;
-    tolua_beginmodule(L, className);
-    for (const TbxMember& m : members) {
-        if (m.property) {
-            tolua_variable(L, m.name, m.function, m.setter);
-        } else {
-            tolua_function(L, m.name, m.function);
-        }
-    }
-    tolua_endmodule(L);
-}
+const zvb::Member kBehaviourMembers[] = {
+    zvb::property("enabled", "Behaviour_Get_USER_PropEnabled", tbx::method<&rt::Behaviour::GetEnabled>,
+                  "Behaviour_Set_USER_PropEnabled", tbx::method<&rt::Behaviour::SetEnabled>),
+};
+const zvb::Member kLuaBehaviourMembers[] = {
+    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript"},
+};
+// The spring constants are write-only: reading one finds nothing.
+const zvb::Member kCSpringBoneMembers[] = {
+    zvb::property("stiffness", nullptr, nullptr, "CSpringBone_Set_USER_Propstiffness",
+                  tbx::method<&zvb::Field<&CSpringBone::stiffness>::set>),
+    zvb::property("bounciness", nullptr, nullptr, "CSpringBone_Set_USER_Propbounciness",
+                  tbx::method<&zvb::Field<&CSpringBone::bounciness>::set>),
+    zvb::property("dampness", nullptr, nullptr, "CSpringBone_Set_USER_Propdampness",
+                  tbx::method<&zvb::Field<&CSpringBone::dampness>::set>),
+};
 
-const TbxMember kBehaviourMembers[] = {
-    TBX_PROPERTY("enabled", Behaviour_Get_USER_PropEnabled, Behaviour_Set_USER_PropEnabled),
-};
-const TbxMember kLuaBehaviourMembers[] = {
-    TBX_FUNCTION("SetScript", LuaBehaviour_SetScript),
-};
+void addComponentMembers(lua_State* L) {
+    tbx_addMembers(L, "Behaviour", TbxType<rt::Behaviour>::name, kBehaviourMembers);
+    tbx_addMembers(L, "LuaBehaviour", TbxType<LuaBehaviour>::name, kLuaBehaviourMembers);
+    tbx_addMembers(L, "CSpringBone", TbxType<CSpringBone>::name, kCSpringBoneMembers);
+}
 
 }  // namespace
 
 int lua_register_runtime_ext_members(lua_State* L) {
-    lua_pushstring(L, "ZVNEngine");
-    lua_rawget(L, -2);
-    const bool module = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!module) return 1;
-    tolua_beginmodule(L, "ZVNEngine");
-    addMembers(L, "Behaviour", kBehaviourMembers);
-    addMembers(L, "LuaBehaviour", kLuaBehaviourMembers);
-    tolua_endmodule(L);
+    withModule(L, addComponentMembers);
     return 1;
 }

@@ -284,7 +284,11 @@ int tolua_class_call(lua_State* L) {
     return luaL_error(L, "attempt to perform ctor operation failed");
 }
 
+// The static class, module and base-table events read their first argument as a table; a
+// script can call them by hand with anything, which finds nothing.
+
 int tolua_static_index(lua_State* L) {
+    if (!lua_istable(L, 1)) return missingMember(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, 1);
     if (!lua_isnil(L, -1)) return 1;
@@ -298,7 +302,7 @@ int tolua_static_index(lua_State* L) {
 }
 
 int tolua_static_newindex(lua_State* L) {
-    if (pushAccessor(L, 1, 2, tolua_settag())) {
+    if (lua_istable(L, 1) && pushAccessor(L, 1, 2, tolua_settag())) {
         lua_pushvalue(L, 1);
         lua_pushvalue(L, 3);
         lua_call(L, 2, 0);
@@ -334,6 +338,10 @@ int tolua_enum_newindex(lua_State* L) {
 }
 
 int tolua_module_index(lua_State* L) {
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     lua_pushvalue(L, 2);
     lua_rawget(L, 1);
     if (!lua_isnil(L, -1)) return 1;
@@ -344,6 +352,10 @@ int tolua_module_index(lua_State* L) {
 }
 
 int tolua_vptr_index(lua_State* L) {
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     pushBaseKey(L);
     lua_rawget(L, 1);
     int object = lua_gettop(L);
@@ -353,6 +365,7 @@ int tolua_vptr_index(lua_State* L) {
 }
 
 int tolua_vptr_newindex(lua_State* L) {
+    if (!lua_istable(L, 1)) return 0;
     pushBaseKey(L);
     lua_rawget(L, 1);
     int object = lua_gettop(L);

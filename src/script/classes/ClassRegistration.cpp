@@ -32,12 +32,10 @@ void setEvent(lua_State* L, int table, const char* key, lua_CFunction f) {
     rawsetField(L, table, key);
 }
 
-// The Lua form of an event, made for the table at `table`, or the C event f when the state
-// has no Lua events.
+// The event made for the table at `table` (see installEvent), or the C event f when the
+// state has no Lua events.
 void setFastEvent(lua_State* L, int table, const char* key, FastEvent kind, lua_CFunction f) {
-    table = absIndex(L, table);
-    if (!pushFastEvent(L, kind, table)) lua_pushcfunction(L, f);
-    rawsetField(L, table, key);
+    installEvent(L, table, key, kind, f);
 }
 
 // Tags the table at `table` as one the runtime made and gives it its full name.
@@ -70,17 +68,6 @@ void endClassLike(lua_State* L, const char* what) {
         return;
     }
     lua_rawset(L, -3);
-}
-
-int guardCall(lua_State* L) {
-    lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(2));
-    int results = f(L);
-    if (lua_toboolean(L, lua_upvalueindex(1))) {
-        lua_pushboolean(L, 0);
-        lua_replace(L, lua_upvalueindex(1));
-        return lua_error(L);
-    }
-    return results;
 }
 
 void addAccessor(lua_State* L, int table, void* tableKey, const char* name, lua_CFunction f) {
@@ -176,6 +163,17 @@ int thisNewindex(lua_State* L) {
 }
 
 }  // namespace
+
+int classrt::guardCall(lua_State* L) {
+    lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(2));
+    int results = f(L);
+    if (lua_toboolean(L, lua_upvalueindex(1))) {
+        lua_pushboolean(L, 0);
+        lua_replace(L, lua_upvalueindex(1));
+        return lua_error(L);
+    }
+    return results;
+}
 
 void initmodulebuffer() { g_modulePath.clear(); }
 
@@ -286,12 +284,19 @@ void tolua_pushcfunction(lua_State* L, lua_CFunction f) {
 
 int tolua_guarderror(lua_State* L) {
     // Only a function running inside the guard may set its flag: anything else would write
-    // an upvalue the running function does not have. Unguarded callers raise at once.
+    // an upvalue the running function does not have. An accessor the interpreter's events
+    // run in their own frame leaves the raising to the event. Unguarded callers raise at once.
     lua_Debug ar;
-    bool guarded = false;
+    bool guarded = false, inEvent = false;
     if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "f", &ar)) {
-        guarded = lua_tocfunction(L, -1) == guardCall;
+        lua_CFunction running = lua_tocfunction(L, -1);
+        guarded = running == guardCall;
+        inEvent = running && isInterpreterEvent(running);
         lua_pop(L, 1);
+    }
+    if (inEvent) {
+        raiseAfterAccessor();
+        return 1;
     }
     if (!guarded) return lua_error(L);
     lua_pushboolean(L, 1);

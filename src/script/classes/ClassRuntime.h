@@ -18,6 +18,16 @@
 
 #include "script/classes/RegistrySlots.h"
 
+// ---- shared with the value types and the state's calls --------------------------------
+namespace classrt {
+// The tag of the runtime's log lines.
+extern const char* const kLogTag;
+// Absolute form of a relative (negative, non-pseudo) index; others unchanged.
+inline int absIndex(lua_State* L, int index) {
+    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
+}
+}  // namespace classrt
+
 // ---- flags ----------------------------------------------------------------------------
 enum : int32_t {
     kToluaFlagStrict = 1,          // a missing member raises instead of giving nil

@@ -22,6 +22,13 @@
 // the rest of the road.
 //
 // The chunk is loaded stripped of debug information: its frames only show in tracebacks.
+//
+// With the JIT compiler off these events are interpreted bytecode by bytecode, at several
+// times the cost of their C twins (InterpreterEvents.cpp), so each table that gets an event
+// gets both, and carries the one that fits the compiler's state: the state when the table is
+// made, and after that every `jit.on()` / `jit.off()` of a script (the chunk wraps both; the
+// forms for one function leave the events alone). A native luaJIT_setmode after the tables
+// were made is not followed: their events then stay those of the state they were made in.
 #include <string>
 
 #include "platform/android/AndroidLog.h"
@@ -34,9 +41,8 @@ namespace {
 
 char g_peerMirrorKey;  // registry key of the peer mirror
 char g_factoriesKey;   // registry key of the event factories (indexed by FastEvent)
-
-// Levels of a metatable chain the events walk before they leave the rest to the C event.
-constexpr int kUnrolledLevels = 8;
+char g_pairsKey;       // registry key of the tables with both forms: table -> {key -> {Lua, C}}
+char g_jitStatusKey;   // registry key of jit.status, as the state was opened
 
 // Repeats `level` kUnrolledLevels times: loops inside a metamethod keep the JIT from
 // compiling the loop around it, straight code does not.
@@ -136,11 +142,27 @@ std::string source() {
                   "n = getmt(l) if n == nil or rawequal(n, l) then return nil end l = n\n") +
          "return cvptr(self, k)\n"
          "end end\n";
-    s += "return factories\n";
+    // jit.on and jit.off: the engine's state changes when they are called without a function
+    // (nothing, or nil first). The events follow before the call, which is a tail call, so
+    // its errors read as they did.
+    s += "local jitOn, jitOff, follow = select(10, ...)\n"
+         "if jitOn then\n"
+         "factories.on = function(...) if select('#', ...) == 0 or (...) == nil then follow(true) end "
+         "return jitOn(...) end\n"
+         "factories.off = function(...) if select('#', ...) == 0 or (...) == nil then follow(false) end "
+         "return jitOff(...) end\n"
+         "end\n"
+         "return factories\n";
     return s;
 }
 
 constexpr const char* kChunkName = "=[class events]";
+
+// follow(compiled): every table with both forms takes the one for the compiler's new state.
+int followJit(lua_State* L) {
+    useEventsFor(L, lua_toboolean(L, 1) != 0);
+    return 0;
+}
 
 // Loads the event chunk stripped of debug information and runs it; pushes the factory
 // table. Runs protected (see openFastEvents).
@@ -167,9 +189,57 @@ int buildFactories(lua_State* L) {
     lua_pushcfunction(L, tolua_static_index);
     lua_pushcfunction(L, tolua_static_newindex);
     lua_pushcfunction(L, tolua_vptr_index);
-    lua_call(L, 9, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, "jit");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "on");
+        lua_getfield(L, -2, "off");
+        lua_remove(L, -3);
+    } else {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_pushnil(L);
+    }
+    lua_pushcfunction(L, followJit);
+    lua_call(L, 12, 1);
     if (!lua_istable(L, -1)) return luaL_error(L, "the chunk made no factories");
     return 1;
+}
+
+// Whether the compiler is on: jit.status() as the state was opened; off without it.
+bool jitCompiles(lua_State* L) {
+    lua_pushlightuserdata(L, &g_jitStatusKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_call(L, 0, 1);
+    const bool on = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return on;
+}
+
+// Replaces jit.on and jit.off by the chunk's wrappers (kept from a first opening).
+void wrapJitSwitches(lua_State* L) {
+    lua_getfield(L, LUA_GLOBALSINDEX, "jit");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushlightuserdata(L, &g_jitStatusKey);
+    lua_getfield(L, -2, "status");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &g_factoriesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    for (const char* name : {"on", "off"}) {
+        lua_getfield(L, -1, name);
+        if (lua_isfunction(L, -1)) {
+            lua_setfield(L, -3, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 2);
 }
 
 }  // namespace
@@ -197,7 +267,11 @@ void openFastEvents(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     bool haveFactories = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (haveFactories) return;
+    if (haveFactories) {
+        // Opening the libraries again put LuaJIT's own jit.on and jit.off back.
+        wrapJitSwitches(L);
+        return;
+    }
 
     lua_pushcfunction(L, buildFactories);
     if (lua_pcall(L, 0, 1, 0) != 0) {
@@ -210,6 +284,84 @@ void openFastEvents(lua_State* L) {
     lua_pushlightuserdata(L, &g_factoriesKey);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &g_pairsKey);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    wrapJitSwitches(L);
+}
+
+void pushPeerMirror(lua_State* L) {
+    lua_pushlightuserdata(L, &g_peerMirrorKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void installEvent(lua_State* L, int table, const char* key, FastEvent kind, lua_CFunction fallback) {
+    table = absIndex(L, table);
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, &g_pairsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1) || !pushFastEvent(L, kind, table)) {
+        // No Lua forms in this state: the C event serves every lookup.
+        lua_settop(L, top);
+        lua_pushstring(L, key);
+        lua_pushcfunction(L, fallback);
+        lua_rawset(L, table);
+        return;
+    }
+    const int pairs = top + 1, luaForm = top + 2, cForm = top + 3;
+    pushInterpreterEvent(L, kind, table);
+    lua_pushvalue(L, table);
+    lua_rawget(L, pairs);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, table);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, pairs);
+    }
+    lua_pushstring(L, key);
+    lua_createtable(L, 2, 0);
+    lua_pushvalue(L, luaForm);
+    lua_rawseti(L, -2, 1);
+    lua_pushvalue(L, cForm);
+    lua_rawseti(L, -2, 2);
+    lua_rawset(L, -3);
+    const bool compiled = jitCompiles(L);
+    lua_pushstring(L, key);
+    lua_pushvalue(L, compiled ? luaForm : cForm);
+    lua_rawset(L, table);
+    lua_settop(L, top);
+}
+
+void useEventsFor(lua_State* L, bool compiled) {
+    lua_pushlightuserdata(L, &g_pairsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int pairs = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, pairs)) {  // table, its keys
+        const int table = lua_gettop(L) - 1, keys = table + 1;
+        lua_pushnil(L);
+        while (lua_next(L, keys)) {  // key, {Lua, C}
+            const int key = lua_gettop(L) - 1, forms = key + 1;
+            lua_pushvalue(L, key);
+            lua_rawget(L, table);
+            lua_rawgeti(L, forms, 1);
+            lua_rawgeti(L, forms, 2);
+            // Only a table that still carries one of its forms: an event put there by hand stays.
+            if (lua_rawequal(L, -3, -2) || lua_rawequal(L, -3, -1)) {
+                lua_pushvalue(L, key);
+                lua_pushvalue(L, compiled ? -3 : -2);
+                lua_rawset(L, table);
+            }
+            lua_settop(L, forms - 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 bool pushFastEvent(lua_State* L, FastEvent kind, int table) {

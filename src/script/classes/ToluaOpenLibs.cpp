@@ -47,9 +47,7 @@ void tolua_openpreload(lua_State* L) {
 
 void tolua_openvptr(lua_State* L) {
     lua_newtable(L);
-    lua_pushliteral(L, "__index");
-    if (!pushFastEvent(L, FastEvent::BaseIndex, -2)) lua_pushcfunction(L, tolua_vptr_index);
-    lua_rawset(L, -3);
+    installEvent(L, -1, "__index", FastEvent::BaseIndex, tolua_vptr_index);
     lua_pushliteral(L, "__newindex");
     lua_pushcfunction(L, tolua_vptr_newindex);
     lua_rawset(L, -3);

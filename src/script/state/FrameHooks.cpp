@@ -3,7 +3,6 @@
 // logged (with its traceback) instead of ending the process.
 #include "platform/android/AndroidLog.h"
 #include "script/classes/ClassRuntime.h"
-#include "script/classes/ClassRuntimeInternal.h"
 #include "script/classes/RegistrySlots.h"
 #include "script/values/ValueTypes.h"
 #include "script/values/ValueTypesInternal.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "script/classes/ClassRuntime.h"
-#include "script/classes/ClassRuntimeInternal.h"
 
 using namespace classrt;
 

@@ -15,7 +15,6 @@
 #include "platform/android/AndroidLog.h"
 #include "script/values/BoxedIntegers.h"
 #include "script/classes/ClassRuntime.h"
-#include "script/classes/ClassRuntimeInternal.h"
 #include "script/classes/RegistrySlots.h"
 
 namespace {

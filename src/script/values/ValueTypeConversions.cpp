@@ -3,7 +3,6 @@
 // and material bindings, so the normal path allocates nothing and calls unprotected.
 #include "platform/android/AndroidLog.h"
 #include "script/classes/ClassRuntime.h"
-#include "script/classes/ClassRuntimeInternal.h"
 #include "script/classes/RegistrySlots.h"
 #include "script/values/ValueTypes.h"
 #include "script/values/ValueTypesInternal.h"

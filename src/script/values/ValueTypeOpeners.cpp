@@ -1,7 +1,7 @@
 // `opentolualibs`: captures the New / Get functions of the script-defined value classes,
 // the type test and the frame functions into their registry slots.
 #include "platform/android/AndroidLog.h"
-#include "script/classes/ClassRuntimeInternal.h"
+#include "script/classes/ClassRuntime.h"
 #include "script/classes/RegistrySlots.h"
 #include "script/values/ValueTypes.h"
 #include "script/values/ValueTypesInternal.h"

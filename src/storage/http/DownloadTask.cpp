@@ -9,7 +9,6 @@
 #include "storage/Md5.h"
 #include "storage/fileutils/UiFileUtils.h"
 #include "storage/http/LibcurlWrapper.h"
-#include "storage/res/ResService.h"
 
 DownloadTask::DownloadTask(const char* url, const char* targetPath, const char* dnsServers, int speedLimit,
                            DownloadDoneFunc done, void* user)
@@ -86,7 +85,7 @@ int DownloadTask::onProgress(void* self, int64_t received, int64_t total) {
         task->m_wrapper->setSpeedLimit(limit);
         task->m_appliedSpeedLimit = limit;
     }
-    if (!task->m_targetPath.empty() && task->m_service) {
+    if (!task->m_targetPath.empty() && task->m_progressSink) {
         task->m_lastSeen = received;
         task->m_lastSeenTotal = total;
         // The service's progress ring keeps every record and the main thread takes three a
@@ -102,14 +101,14 @@ int DownloadTask::onProgress(void* self, int64_t received, int64_t total) {
 }
 
 void DownloadTask::reportProgress(int64_t received, int64_t total, std::chrono::steady_clock::time_point now) {
-    m_service->NotifyUpdateProgressInfo(received, total);
+    m_progressSink(received, total, m_progressUser);
     m_lastReported = received;
     m_lastReportedTotal = total;
     m_lastReportTime = now;
 }
 
 void DownloadTask::reportLastProgress() {
-    if (m_targetPath.empty() || !m_service) return;
+    if (m_targetPath.empty() || !m_progressSink) return;
     if (m_lastSeen != m_lastReported || m_lastSeenTotal != m_lastReportedTotal)
         reportProgress(m_lastSeen, m_lastSeenTotal, std::chrono::steady_clock::now());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A download of one URL on the resource service's download thread, into memory or appended
 // to a target file. A file download resumes from the file's current length, writes in
-// pieces of 8 MiB, reports progress through the service's progress ring and ends with the
-// MD5 text of the whole file. Finish hands the outcome to the done function on the main
-// thread.
+// pieces of 8 MiB, reports progress to its progress sink (the service's progress ring) and
+// ends with the MD5 text of the whole file. Finish hands the outcome to the done function on
+// the main thread.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -15,13 +15,14 @@
 #include "storage/res/Task.h"
 
 class LibcurlWrapper;
-class ResService;
 
 // success, the bytes of a memory download (none when empty; they stay the task's and are
 // valid during the call only, followed by a zero byte not counted in the size), their size,
 // the caller's user pointer, and the MD5 text of a file download's whole file (empty for a
 // memory download).
 typedef void (*DownloadDoneFunc)(bool success, unsigned char* data, std::size_t size, void* user, const char* md5);
+// Bytes received so far and the whole size, on the download thread.
+typedef void (*DownloadProgressSink)(int64_t received, int64_t total, void* user);
 
 class DownloadTask : public Task {
 public:
@@ -31,8 +32,11 @@ public:
     DownloadTask(const char* url, const char* targetPath, const char* dnsServers, int speedLimit,
                  DownloadDoneFunc done, void* user);
 
-    // Progress of a file download goes to this service (none: not reported).
-    void SetService(ResService* service) { m_service = service; }
+    // Progress of a file download goes to this sink (none: not reported).
+    void SetProgressSink(DownloadProgressSink sink, void* user) {
+        m_progressSink = sink;
+        m_progressUser = user;
+    }
 
     bool Do() override;
     void Finish() override;
@@ -60,7 +64,8 @@ private:
     std::atomic<int> m_speedLimit;
     DownloadDoneFunc m_done;
     void* m_user;
-    ResService* m_service = nullptr;
+    DownloadProgressSink m_progressSink = nullptr;
+    void* m_progressUser = nullptr;
     bool m_result = false;
     std::atomic<bool> m_cancelled{false};
     std::vector<unsigned char> m_bytes;

@@ -20,6 +20,11 @@ ResService* s_instance = nullptr;
 // given back to the heap when done.
 const std::size_t kPooledRecords = 128;
 
+// A file download's progress, on the download thread, into the service's progress ring.
+void notifyProgress(int64_t received, int64_t total, void* service) {
+    static_cast<ResService*>(service)->NotifyUpdateProgressInfo(received, total);
+}
+
 }  // namespace
 
 ResService* ResService::getInstance() {
@@ -402,7 +407,7 @@ int ResService::downHttpFile(const char* url, DownloadDoneFunc done, const char*
         return -1;
     }
     DownloadTask* task = new DownloadTask(url, targetPath, dnsServers, speedLimit, done, user);
-    task->SetService(this);
+    task->SetProgressSink(notifyProgress, this);
     AddUpdateProgressListner(progress, user);
     int id = m_nextDownloadId++;
     task->SetDownloadId(id);

@@ -16,7 +16,6 @@ public:
     // of its own from its worker thread.
     virtual void Cancel() {}
 
-    unsigned GetTaskId() const { return m_taskId; }
     void SetTaskId(unsigned id) { m_taskId = id; }
 
 private:

@@ -160,10 +160,17 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
         for (int p = run.begin; p < end; ++p) {
             const int32_t s = kOrdered ? order[p] : p;
             const UiRecord& d = records[s];
+            if (p + 8 < end) {
+                const int32_t ahead = kOrdered ? order[p + 8] : p + 8;
+                __builtin_prefetch(payloads + ahead);
+                __builtin_prefetch(records[ahead].vertices);
+                __builtin_prefetch(reinterpret_cast<const char*>(records[ahead].vertices) + 64);
+            }
             const e2d::Vertex2D* src = d.vertices;
             const int32_t drawIndices = d.indices;
             const int vertexCount = d.vertexCount;
             const int indexCount = d.indexCount;
+            if (vertexCount == 0) continue;  // a draw of nothing (it has no indices either)
             const float* m = payloads[s].value.matrix;
             Float4 c0, c1, c2, c3;
             std::memcpy(&c0, m + 0, 16);
@@ -217,99 +224,45 @@ rt::AABB WriteRuns(const UiFrame& frame, const BatchInstructions* runs, int runC
 
 }  // namespace
 
-namespace {
-
-template <bool kOrdered>
-int PrepareRun(const UiFrame& frame, int position, BatchInstructions& run) {
+// The run that starts at segment `segment` of the frame: that segment and the draw segments
+// after it whose state draws the same (run.first is left null). Each draw segment is known to
+// share one state, so only the first draw of each is compared with the run's first; the last
+// state found to match is remembered. Returns the segment after the run.
+int PrepareBatchData(const UiFrame& frame, int segment, BatchInstructions& run) {
+    const UiSegment* const segments = frame.segments;
+    const UiSegment* const head = segments + segment;
+    const UiSegment* const end = segments + frame.segmentCount;
+    const UiSegment* seg = head;
     run.first = nullptr;
-    run.begin = position;
-    run.vertexTotal = 0;
-    run.indexTotal = 0;
-    const UiRecord& head = frame.records[kOrdered ? frame.order[position] : position];
-    if (head.kind != kUIDraw) {
-        run.count = 1;
+    run.begin = head->begin;
+    if (head->state < 0) {
         run.isDraw = 0;
-        return position + 1;
-    }
-    run.isDraw = 1;
-    // Draws share a state entry while nothing changes between them, so most members are
-    // known to match by the entry's index; a different entry is compared by content, and the
-    // last one found to match is remembered.
-    const int32_t firstState = head.ref;
-    int32_t matching = firstState;
-    const UiDrawState& first = frame.states[firstState];
-    int p = position;
-    int64_t vertices = 0, indices = 0;
-    for (; p < frame.count; ++p) {
-        const UiRecord& d = frame.records[kOrdered ? frame.order[p] : p];
-        if (d.kind != kUIDraw) break;
-        if (d.ref != firstState && d.ref != matching) {
-            if (!SameRun(first, frame.states[d.ref])) break;
-            matching = d.ref;
-        }
-        vertices += d.vertexCount;
-        indices += d.indexCount;
-    }
-    run.count = p - position;
-    // A run this large can never be drawn (an output holds 65535 vertices); the clamp only
-    // keeps the sums from wrapping.
-    run.vertexTotal = static_cast<int32_t>(std::min<int64_t>(vertices, INT32_MAX));
-    run.indexTotal = static_cast<int32_t>(std::min<int64_t>(indices, INT32_MAX));
-    return p;
-}
-
-}  // namespace
-
-int PrepareBatchData(const UiFrame& frame, int position, BatchInstructions& run) {
-    return frame.order ? PrepareRun<true>(frame, position, run) : PrepareRun<false>(frame, position, run);
-}
-
-// The runs of a frame in store order from its segments: each draw segment is known to share
-// one state, so only the first draw of each is compared with the run's first.
-void PrepareBatchesFromSegments(const UiFrame& frame, std::vector<BatchInstructions>& runs) {
-    const UiSegment* seg = frame.segments;
-    const UiSegment* const end = seg + frame.segmentCount;
-    while (seg != end) {
-        runs.emplace_back();
-        BatchInstructions& run = runs.back();
-        run.first = nullptr;
-        run.begin = seg->begin;
-        run.vertexTotal = 0;
-        run.indexTotal = 0;
-        if (seg->state < 0) {
-            run.count = 1;
-            run.isDraw = 0;
-            ++seg;
-            continue;
-        }
+        ++seg;
+    } else {
         run.isDraw = 1;
-        const int32_t firstState = seg->state;
+        const int32_t firstState = head->state;
         int32_t matching = firstState;
         const UiDrawState& first = frame.states[firstState];
-        const UiSegment* const head = seg;
         for (++seg; seg != end && seg->state >= 0; ++seg) {
             if (seg->state != firstState && seg->state != matching) {
                 if (!SameRun(first, frame.states[seg->state])) break;
                 matching = seg->state;
             }
         }
-        // `seg` is the next run's first segment, or the end marker.
-        run.count = seg->begin - head->begin;
-        run.vertexTotal = static_cast<int32_t>(std::min<int64_t>(seg->verticesBefore - head->verticesBefore, INT32_MAX));
-        run.indexTotal = static_cast<int32_t>(std::min<int64_t>(seg->indicesBefore - head->indicesBefore, INT32_MAX));
     }
+    // `seg` is the next run's first segment, or the end marker. A run this large can never be
+    // drawn (an output holds 65535 vertices); the clamp only keeps the sums from wrapping.
+    run.count = seg->begin - head->begin;
+    run.vertexTotal = static_cast<int32_t>(std::min<int64_t>(seg->verticesBefore - head->verticesBefore, INT32_MAX));
+    run.indexTotal = static_cast<int32_t>(std::min<int64_t>(seg->indicesBefore - head->indicesBefore, INT32_MAX));
+    return static_cast<int>(seg - segments);
 }
 
 void PrepareBatches(const UiFrame& frame, std::vector<BatchInstructions>& runs) {
-    if (frame.segments && !frame.order) {
-        PrepareBatchesFromSegments(frame, runs);
-        return;
-    }
-    int position = 0;
-    while (position < frame.count) {
+    int segment = 0;
+    while (segment < frame.segmentCount) {
         runs.emplace_back();
-        position = frame.order ? PrepareRun<true>(frame, position, runs.back())
-                               : PrepareRun<false>(frame, position, runs.back());
+        segment = PrepareBatchData(frame, segment, runs.back());
     }
 }
 
@@ -387,7 +340,9 @@ void CreateBatchOutput(const UiFrame& frame, UIInstruction* flattened, BatchOutp
     int64_t total = 0;
     size_t start = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (total + runs[i].vertexTotal > kMaxBatchVertices && i > start) {
+        // A first run that alone passes the limit leaves output 0 empty: the runs collected
+        // before it are none.
+        if (total + runs[i].vertexTotal > kMaxBatchVertices) {
             GenerateInternalBatch(frame, &runs[start], outputs[outputIndex], static_cast<int>(i - start), freeBlocks);
             ++outputIndex;
             outputs[outputIndex];

@@ -19,7 +19,8 @@ class MaterialPropertyBlock;
 // Most vertices one output (one mesh of 16-bit indices) holds.
 enum : int { kMaxBatchVertices = 65535 };
 
-// One run: `count` instructions of the frame from position `begin` on.
+// One run: `count` instructions of the frame from position `begin` on (a state instruction
+// alone, or draws next to each other that draw the same).
 struct BatchInstructions {
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
@@ -38,9 +39,9 @@ struct BatchOutput {
 
 typedef std::map<unsigned, BatchOutput> BatchOutputMap;
 
-// The run starting at `position` of the frame (run.first is left null); returns the position
-// after it.
-int PrepareBatchData(const UiFrame& frame, int position, BatchInstructions& run);
+// The run starting at segment `segment` of the frame (run.first is left null); returns the
+// segment after it.
+int PrepareBatchData(const UiFrame& frame, int segment, BatchInstructions& run);
 // Every run of the frame, in order.
 void PrepareBatches(const UiFrame& frame, std::vector<BatchInstructions>& runs);
 // Clears the outputs, then builds them from the frame. `flattened` has room for the frame's

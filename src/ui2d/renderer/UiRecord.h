@@ -47,10 +47,11 @@ struct UiRecord {
 };
 static_assert(sizeof(UiRecord) == 32, "two records a cache line");
 
-// Records next to each other in the store with the same draw state (draws), or one state
-// instruction (state -1): what the renderer learns of its runs while recording. A segment
-// ends where the next begins; the vertex and index sums are those of all records before it,
-// so a segment's own counts are the difference to the next one's.
+// Instructions next to each other in the frame's drawing order with the same draw state
+// (draws), or one state instruction (state -1). While the store is in drawing order the
+// renderer makes them as it records; otherwise as it flattens. A segment ends where the next
+// begins; the vertex and index sums are those of all instructions before it, so a segment's
+// own counts are the difference to the next one's. Runs are made of whole segments.
 struct UiSegment {
     int32_t begin;
     int32_t state;
@@ -65,8 +66,8 @@ struct UiFrame {
     const UiDrawState* states = nullptr;
     const int32_t* order = nullptr;  // the store index of each position; null: positions are store indices
     int32_t count = 0;
-    // When the drawing order is the store order: the store's segments, in order, covering it,
-    // ended by one that begins at `count` with the sums of the whole store.
+    // The frame's segments, in order, covering it, ended by one that begins at `count` with
+    // the sums of the whole frame.
     const UiSegment* segments = nullptr;
     int32_t segmentCount = 0;  // without the end
     // The shared index buffers (draws that use them get their indices made, not copied) and

@@ -40,6 +40,18 @@ inline void CopyMatrix(UiPayload& payload, const e2d::Mat4& m) {
 // Vertices of one indexless drawDynVBO chunk: whole triangles within the sequential buffer.
 const int kDynChunkVertices = (UiRenderer::kSequentialIndexCount / 3) * 3;
 
+// A group's entry packs an instruction's sort key and store index into one number whose order
+// is the drawing order: the key in the high 32 bits with its sign bit flipped (so that the
+// unsigned number orders negative keys first), the store index (which grows in recording
+// order) in the low 32 bits. Sorting the entries sorts by key, equal keys in recording order.
+inline uint64_t PackEntry(int32_t sortKey, int32_t index) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(sortKey) ^ 0x80000000u) << 32) | static_cast<uint32_t>(index);
+}
+inline int32_t EntryIndex(uint64_t entry) { return static_cast<int32_t>(static_cast<uint32_t>(entry)); }
+inline int32_t EntryKey(uint64_t entry) {
+    return static_cast<int32_t>(static_cast<uint32_t>(entry >> 32) ^ 0x80000000u);
+}
+
 }  // namespace
 
 UiRenderer* CreateRender() {
@@ -162,10 +174,8 @@ void UiRenderer::leaveStoreOrder(int count) {
     m_quickKeyFloor = INT64_MAX;
     Group& root = m_groups[0];
     root.entries.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const uint32_t key = static_cast<uint32_t>(m_records[static_cast<size_t>(i)].sortKey) ^ 0x80000000u;
-        root.entries[static_cast<size_t>(i)] = (static_cast<uint64_t>(key) << 32) | static_cast<uint32_t>(i);
-    }
+    for (int i = 0; i < count; ++i)
+        root.entries[static_cast<size_t>(i)] = PackEntry(m_records[static_cast<size_t>(i)].sortKey, i);
     root.sorted = true;  // the keys never went down
     root.lastKey = m_lastKey;
 }
@@ -188,10 +198,9 @@ inline void UiRenderer::place(int index, int sortKey, int stateIndex, int vertex
         leaveStoreOrder(index);
     }
     Group& g = m_groups[static_cast<size_t>(m_currentGroup)];
-    const uint32_t key = static_cast<uint32_t>(sortKey) ^ 0x80000000u;
     if (!g.entries.empty() && sortKey < g.lastKey) g.sorted = false;
     g.lastKey = sortKey;
-    g.entries.push_back((static_cast<uint64_t>(key) << 32) | static_cast<uint32_t>(index));
+    g.entries.push_back(PackEntry(sortKey, index));
 }
 
 UiRecord& UiRenderer::record(int kind, int sortKey, UiPayload*& payload) {
@@ -379,12 +388,20 @@ UI_PLAIN_STORES void UiRenderer::drawQuads(UiTexture2D* texture, rt::Material* m
 void UiRenderer::recordQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                              int quadCount, const e2d::VertexQuad* quads, int sortKey,
                              rt::MaterialPropertyBlock* propertyBlock) {
-    if (quadCount <= 0) return;
-    if (!quads) {
+    if (quadCount < 0) {
+        e2d::log("UiRenderer::drawQuads: %d quads; nothing recorded", quadCount);
+        return;
+    }
+    if (!quads && quadCount > 0) {
         e2d::log("UiRenderer::drawQuads: %d quads without vertex data; nothing recorded", quadCount);
         return;
     }
     const int state = drawStateIndex(texture, material, drawFlags, propertyBlock);
+    if (quadCount == 0) {
+        // A draw of nothing is still a draw: it splits a run when it draws with other textures.
+        recordDraw(state, transform, quads ? &quads->tl : nullptr, 0, m_quadIndices, 0, sortKey, false);
+        return;
+    }
     if (quadCount > kMaxQuadsPerDraw) {
         recordQuadChunks(state, transform, quads, quadCount, sortKey);
         return;
@@ -395,18 +412,25 @@ void UiRenderer::recordQuads(UiTexture2D* texture, rt::Material* material, int d
 void UiRenderer::drawDynVBO(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                             const void* vertexBytes, int vertexCount, const uint16_t* indices, int indexCount,
                             int sortKey, rt::MaterialPropertyBlock* propertyBlock) {
-    if (vertexCount <= 0) return;
-    if (!vertexBytes) {
+    if (vertexCount < 0 || (indices && indexCount < 0)) {
+        e2d::log("UiRenderer::drawDynVBO: %d vertices, %d indices; nothing recorded", vertexCount,
+                 indices ? indexCount : vertexCount);
+        return;
+    }
+    if (!vertexBytes && vertexCount > 0) {
         e2d::log("UiRenderer::drawDynVBO: %d vertices without vertex data; nothing recorded", vertexCount);
+        return;
+    }
+    if (vertexCount == 0 && indices && indexCount > 0) {
+        e2d::log("UiRenderer::drawDynVBO: %d indices of no vertices; nothing recorded", indexCount);
         return;
     }
     const auto* vertices = static_cast<const e2d::Vertex2D*>(vertexBytes);
     const int state = drawStateIndex(texture, material, drawFlags, propertyBlock);
     if (indices) {
         // The shared buffers given back as a caller's are still counted to fit by the caller.
-        if (indexCount > 0)
-            recordDraw(state, transform, vertices, vertexCount, indices, indexCount, sortKey,
-                       indices != m_quadIndices && indices != m_sequentialIndices);
+        recordDraw(state, transform, vertices, vertexCount, indices, indexCount, sortKey,
+                   indices != m_quadIndices && indices != m_sequentialIndices);
         return;
     }
     if (vertexCount <= kSequentialIndexCount) {
@@ -444,7 +468,6 @@ void UiRenderer::setStencilState(const rt::DeviceStencilState* state, int refere
 }
 
 bool UiRenderer::drawIsValid(const UiRecord& d) const {
-    if (d.vertexCount <= 0 || !d.vertices) return false;
     if (d.indices < 0) return true;           // the shared buffers: counts made to fit
     if (d.vertexCount > 0xFFFF) return true;  // every 16-bit index fits
     const uint16_t* indices = m_callerIndices[static_cast<size_t>(d.indices)];
@@ -478,10 +501,10 @@ void UiRenderer::flatten(int groupId) {
     if (!g.sorted) {
         std::sort(g.entries.begin(), g.entries.end());
         g.sorted = true;
-        g.lastKey = g.entries.empty() ? 0 : static_cast<int32_t>(static_cast<uint32_t>(g.entries.back() >> 32) ^ 0x80000000u);
+        g.lastKey = g.entries.empty() ? 0 : EntryKey(g.entries.back());
     }
     for (size_t e = 0; e < g.entries.size(); ++e) {
-        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(g.entries[e]));
+        const int32_t index = EntryIndex(g.entries[e]);
         const UiRecord& r = m_records[static_cast<size_t>(index)];
         if (r.kind == kUIGroup) {
             // Group ids only grow, so a group names groups opened after it: no cycles.
@@ -490,19 +513,36 @@ void UiRenderer::flatten(int groupId) {
             continue;
         }
         if (r.kind == kUIDraw && m_checkDraws && !drawIsValid(r)) continue;
-        m_order.push_back(index);
+        appendOrdered(index);
     }
+}
+
+inline void UiRenderer::appendOrdered(int32_t index) {
+    const UiRecord& r = m_records[static_cast<size_t>(index)];
+    const int32_t state = r.kind == kUIDraw ? r.ref : -1;
+    if (state < 0 || state != m_orderState) {
+        m_orderSegments.push_back(
+            UiSegment{static_cast<int32_t>(m_order.size()), state, m_orderVertices, m_orderIndices});
+        m_orderState = state >= 0 ? state : INT32_MIN;  // a state instruction stays alone
+    }
+    m_orderVertices += r.vertexCount;
+    m_orderIndices += r.indexCount;
+    m_order.push_back(index);
 }
 
 void UiRenderer::visit() {
     m_order.clear();
+    m_orderSegments.clear();
+    m_orderState = INT32_MIN;
+    m_orderVertices = 0;
+    m_orderIndices = 0;
     if (!m_inStoreOrder) {
         flatten(0);
         m_ordered = true;
     } else if (m_checkDraws) {
         // In recording order, less the draws whose indices do not fit.
         for (size_t i = 0; i < m_records.size(); ++i)
-            if (m_records[i].kind != kUIDraw || drawIsValid(m_records[i])) m_order.push_back(static_cast<int32_t>(i));
+            if (m_records[i].kind != kUIDraw || drawIsValid(m_records[i])) appendOrdered(static_cast<int32_t>(i));
         m_ordered = true;
     } else {
         m_ordered = false;
@@ -512,12 +552,17 @@ void UiRenderer::visit() {
     m_flattened.resize(static_cast<size_t>(m_flatCount));
     m_flattenedComplete = false;
     UiFrame frame = frameView();
-    if (!m_ordered) {
-        // The end marker goes in and out again: records may follow this visit.
-        m_segments.push_back(UiSegment{m_flatCount, -1, m_vertexSum, m_indexSum});
-        frame.segments = m_segments.data();
-        frame.segmentCount = static_cast<int32_t>(m_segments.size()) - 1;
+    // The segments of the drawing order, ended by a marker with the frame's sums. In store
+    // order they were made while recording, and the marker goes in and out again: records
+    // may follow this visit.
+    UiGrowArray<UiSegment>& segments = m_ordered ? m_orderSegments : m_segments;
+    if (m_ordered) {
+        segments.push_back(UiSegment{m_flatCount, -1, m_orderVertices, m_orderIndices});
+    } else {
+        segments.push_back(UiSegment{m_flatCount, -1, m_vertexSum, m_indexSum});
     }
+    frame.segments = segments.data();
+    frame.segmentCount = static_cast<int32_t>(segments.size()) - 1;
     CreateBatchOutput(frame, m_flattened.data(), m_outputs, m_freeBlocks);
     if (!m_ordered) m_segments.resize(m_segments.size() - 1);
 }

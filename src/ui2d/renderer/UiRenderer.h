@@ -48,12 +48,13 @@ public:
     void popViewMatrix(int sortKey) override;
     const e2d::Mat4& getViewMatrix() const override;
     UiTexture2D* getWhiteTexture() override;
-    // More than 1820 quads are recorded as consecutive instructions of at most 1820 each.
+    // More than 1820 quads are recorded as consecutive instructions of at most 1820 each; 0
+    // quads as a draw of nothing, which splits a run as any draw does.
     void drawQuads(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                    int quadCount, const e2d::VertexQuad* quads, int sortKey,
                    rt::MaterialPropertyBlock* propertyBlock) override;
     // Without indices, more than 10922 vertices are recorded as consecutive instructions of
-    // whole triangles (10920 vertices each).
+    // whole triangles (10920 vertices each). 0 vertices (and 0 indices) are a draw of nothing.
     void drawDynVBO(UiTexture2D* texture, rt::Material* material, int drawFlags, const e2d::Mat4& transform,
                     const void* vertexBytes, int vertexCount, const uint16_t* indices, int indexCount, int sortKey,
                     rt::MaterialPropertyBlock* propertyBlock) override;
@@ -107,8 +108,8 @@ private:
     friend UiRenderer* CreateRender();
     UiRenderer();
 
-    // One group's entries in recording order: sort key and store index packed so that
-    // ordering the numbers orders by key, then by recording order.
+    // One group's entries in recording order (sort key and store index packed into one
+    // number: PackEntry in UiRenderer.cpp).
     struct Group {
         std::vector<uint64_t> entries;
         int32_t lastKey = 0;
@@ -144,6 +145,8 @@ private:
     // order stood for it).
     void leaveStoreOrder(int count);
     void flatten(int groupId);
+    // Store index `index` as the next instruction of the drawing order, and its segment.
+    void appendOrdered(int32_t index);
     bool drawIsValid(const UiRecord& d) const;
     // The store as a frame (in the flattened order of the last visit).
     UiFrame frameView() const;
@@ -177,6 +180,11 @@ private:
     // count, and the UIInstruction copies (the first of each run written by `visit`, the rest
     // on request).
     std::vector<int32_t> m_order;
+    // Its segments, and what the next appended one continues: the draw state of the last
+    // segment (INT32_MIN: none) and the sums so far.
+    UiGrowArray<UiSegment> m_orderSegments;
+    int32_t m_orderState = INT32_MIN;
+    int64_t m_orderVertices = 0, m_orderIndices = 0;
     bool m_ordered = false;
     int m_flatCount = 0;
     mutable UiGrowArray<UIInstruction> m_flattened;

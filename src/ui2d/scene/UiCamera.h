@@ -31,7 +31,6 @@ public:
     void rotate(const rt::Vector3f& axis, float radians);
     // Replaces the orientation without marking the view changed.
     void setOrientation(const rt::Quaternionf& orientation) { m_orientation = orientation; }
-    const rt::Quaternionf& getOrientation() const { return m_orientation; }
     // About the camera's own z, y and x axes.
     void roll(float radians);
     void yaw(float radians);
@@ -49,8 +48,6 @@ public:
         m_dirty = dirty;
         if (dirty) m_inverseDirty = true;
     }
-    // The view was recomputed since the updated mark was last cleared.
-    bool isUpdated() const { return m_updated; }
     void clearUpdated() { m_updated = false; }
     void setUpdateFlag(bool updated) { m_updated = updated; }
     bool getUpdateFlag() const { return m_updated; }

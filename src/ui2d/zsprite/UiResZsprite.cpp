@@ -16,8 +16,9 @@ namespace {
 
 int s_liveCount = 0;
 
-const int kMagic1 = 1397050964;  // "TNES"
-const int kMagic2 = 1129072967;  // "GILC"
+// The magics as the format error line prints them.
+const int kMagic1 = static_cast<int>(zsprite::kMagicFormat1);
+const int kMagic2 = static_cast<int>(zsprite::kMagicFormat2);
 
 // A float from a file as an int: toward zero, nothing outside the int range, NaN as 0.
 int truncToInt(double v) {

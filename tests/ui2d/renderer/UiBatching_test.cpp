@@ -97,6 +97,87 @@ TEST_F(UiBatching, RunsSplitWhereMaterialTexturesFlagsOrBlockContentDiffer) {
     EXPECT_EQ(runSizes(), (std::vector<int>{1, 1, 1}));
 }
 
+// Runs are made the same way whatever order the frame was recorded in: recorded in drawing
+// order (the renderer learns the runs while recording), inside a group, or with keys that go
+// down (the drawing order is made when flattening). A draw of nothing is a draw: of the same
+// state it joins the run, of other textures it splits it.
+TEST_F(UiBatching, RunsAreTheSameWhateverTheRecordingOrder) {
+    UiTexture2D* texA = makeTexture();
+    UiTexture2D* texB = makeTexture();
+    struct Step {
+        UiTexture2D* tex;  // null: a scissor
+        int quads;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<int> runs;
+    } cases[] = {
+        {"one state", {{texA, 1}, {texA, 2}, {texA, 1}}, {3}},
+        {"a state between", {{texA, 1}, {nullptr, 0}, {texA, 1}}, {1, 1, 1}},
+        {"states in a row", {{nullptr, 0}, {nullptr, 0}, {texA, 1}, {texB, 1}, {texA, 1}}, {1, 1, 1, 1, 1}},
+        {"an empty draw of the same texture", {{texA, 1}, {texA, 0}, {texA, 1}}, {3}},
+        {"an empty draw of another texture", {{texA, 1}, {texB, 0}, {texA, 1}}, {1, 1, 1}},
+        {"only empty draws", {{texA, 0}, {texA, 0}, {texB, 0}}, {2, 1}},
+    };
+    UiTexture2D* last = makeTexture();
+    enum class Order { Recorded, InAGroup, KeysGoingDown };
+    for (const Case& c : cases) {
+        for (Order order : {Order::Recorded, Order::InAGroup, Order::KeysGoingDown}) {
+            renderer->clean();
+            if (order == Order::InAGroup) renderer->pushGroup(1);
+            // Keys going down: a draw at a higher key first, which the steps then go below.
+            if (order == Order::KeysGoingDown)
+                renderer->drawQuads(last, gGUITextureMat, 1, identity, 1, quads(1), 200, nullptr);
+            for (const Step& step : c.steps) {
+                if (step.tex) {
+                    renderer->drawQuads(step.tex, gGUITextureMat, 1, identity, step.quads, quads(step.quads > 0 ? step.quads : 1), 100,
+                                        nullptr);
+                } else {
+                    renderer->setScissorRect(0, 0, 1, 1, 100);
+                }
+            }
+            if (order == Order::InAGroup) renderer->popGroup();
+            renderer->visit();
+            std::vector<int> runs = runSizes();
+            if (order == Order::KeysGoingDown) runs.pop_back();  // the draw at the higher key, drawn last
+            EXPECT_EQ(runs, c.runs) << c.what << " (order " << static_cast<int>(order) << ")";
+            int drawn = 0, instructions = 0;
+            for (const UIInstruction& i : renderer->getFlattened()) {
+                ++instructions;
+                drawn += i.vertexCount;
+            }
+            int expected = 0;
+            for (const Step& step : c.steps) expected += step.quads * 4;
+            if (order == Order::KeysGoingDown) expected += 4;
+            EXPECT_EQ(drawn, expected) << c.what;
+        }
+    }
+}
+
+// A frame whose first run alone passes 65535 vertices leaves output 0 empty and puts that run
+// into output 1, which logs the message and draws nothing.
+TEST_F(UiBatching, AFirstRunTooLargeForAnOutputLeavesOutputZeroEmpty) {
+    UiTexture2D* texA = makeTexture();
+    UiTexture2D* texB = makeTexture();
+    android::clearLog();
+    renderer->drawQuads(texA, gGUITextureMat, 1, identity, 17500, quads(17500), 0, nullptr);
+    renderer->drawQuads(texB, gGUITextureMat, 1, identity, 1, quads(1), 0, nullptr);
+    renderer->visit();
+    const BatchOutputMap& outs = renderer->getBatchOutputs();
+    ASSERT_EQ(outs.size(), 3u);
+    EXPECT_EQ(outs.at(0).runCount, 0);
+    EXPECT_EQ(outs.at(0).mesh->GetVertexCount(), 0);
+    EXPECT_EQ(outs.at(1).runCount, 1);
+    EXPECT_EQ(outs.at(1).mesh->GetVertexCount(), 0);
+    EXPECT_EQ(outs.at(2).runCount, 1);
+    EXPECT_EQ(outs.at(2).mesh->GetVertexCount(), 4);
+    EXPECT_TRUE(android::logContains("Canvas element contains more than 65535 vertices. This is not supported"));
+    device.ClearCalls();
+    renderer->renderOverlays();
+    EXPECT_EQ(lines(GfxCallKind::DrawBuffers), (std::vector<std::string>{"DrawBuffers sub=0 first=0 count=6 flags=65536"}));
+}
+
 TEST_F(UiBatching, MeshesHoldTransformedVerticesAndOffsetIndices) {
     UiTexture2D* tex = makeTexture();
     e2d::Mat4 moved;

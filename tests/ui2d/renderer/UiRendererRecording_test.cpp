@@ -272,12 +272,36 @@ TEST_F(UiRendererRecording, DrawsRecordTheTexturesOfTheirTextureAndNoVertexCopy)
     EXPECT_EQ(f[1].alphaTexture, nullptr);
     EXPECT_EQ(f[1].indexCount, 3);
 
-    // Nothing to draw records nothing.
+    // A draw of nothing is a draw instruction of no vertices and no indices; counts without
+    // vertex data, negative counts and indices of no vertices record nothing (a log line).
     renderer->clean();
-    renderer->drawQuads(tex, gGUITextureMat, 1, identity, 0, q, 0, nullptr);
+    renderer->drawQuads(tex, gGUITextureMat, 1, identity, 0, q, 3, nullptr);
+    renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, nullptr, 0, nullptr, 0, 4, nullptr);
+    const uint16_t none[1] = {0};
+    renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, q, 0, none, 0, 5, nullptr);
+    EXPECT_EQ(renderer->getInstructionCount(), 3);
     renderer->drawQuads(tex, gGUITextureMat, 1, identity, 3, nullptr, 0, nullptr);
+    renderer->drawQuads(tex, gGUITextureMat, 1, identity, -1, q, 0, nullptr);
     renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, nullptr, 3, nullptr, 0, 0, nullptr);
-    EXPECT_EQ(renderer->getInstructionCount(), 0);
+    renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, q, -3, nullptr, 0, 0, nullptr);
+    renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, q, 4, none, -1, 0, nullptr);
+    renderer->drawDynVBO(tex, gGUITextureMat, 1, identity, q, 0, none, 1, 0, nullptr);
+    EXPECT_EQ(renderer->getInstructionCount(), 3);
+    EXPECT_TRUE(android::logContains("UiRenderer::drawQuads: 3 quads without vertex data; nothing recorded"));
+    EXPECT_TRUE(android::logContains("UiRenderer::drawQuads: -1 quads; nothing recorded"));
+    EXPECT_TRUE(android::logContains("UiRenderer::drawDynVBO: 1 indices of no vertices; nothing recorded"));
+    renderer->visit();
+    const auto& empty = renderer->getFlattened();
+    ASSERT_EQ(empty.size(), 3u);
+    for (size_t i = 0; i < empty.size(); ++i) {
+        EXPECT_EQ(empty[i].kind, kUIDraw) << i;
+        EXPECT_EQ(empty[i].sortKey, static_cast<int>(i) + 3) << i;
+        EXPECT_EQ(empty[i].vertexCount, 0) << i;
+        EXPECT_EQ(empty[i].indexCount, 0) << i;
+        EXPECT_EQ(empty[i].texture, tex->getRuntimeTexture()) << i;
+    }
+    EXPECT_EQ(empty[0].indices, renderer->getQuadIndices());
+    EXPECT_EQ(empty[1].indices, renderer->getSequentialIndices());
 }
 
 TEST_F(UiRendererRecording, OneRendererAtATimeAndTheEmulatorFlagIsLogged) {

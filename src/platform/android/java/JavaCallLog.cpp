@@ -7,25 +7,26 @@ namespace javaside {
 
 void JavaCallLog::add(const std::string& call) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_counts[call.substr(0, call.find('('))];
+    if (m_calls.size() == kKeptCalls) m_calls.pop_front();
     m_calls.push_back(call);
 }
 
 std::vector<std::string> JavaCallLog::calls() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calls;
+    return std::vector<std::string>(m_calls.begin(), m_calls.end());
 }
 
 int JavaCallLog::count(const std::string& method) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    int n = 0;
-    for (const std::string& c : m_calls)
-        if (c.compare(0, c.find('('), method) == 0) ++n;
-    return n;
+    auto it = m_counts.find(method);
+    return it == m_counts.end() ? 0 : it->second;
 }
 
 void JavaCallLog::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.clear();
+    m_counts.clear();
 }
 
 std::string formatArgument(fakejvm::FakeJavaVM& vm, char kind, const jvalue& value) {

@@ -1,7 +1,13 @@
 #pragma once
 // The calls the Java side's fakes receive, as "name(arg, arg)" texts in order, and helpers to
 // write a fake Java method that records its call and answers. Any thread.
+//
+// A player runs for hours and makes calls every frame, so the log keeps only the latest
+// kKeptCalls texts; the count of each method's calls covers every call since the last clear.
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,15 +18,19 @@ namespace javaside {
 
 class JavaCallLog {
 public:
+    static constexpr std::size_t kKeptCalls = 4096;
+
     void add(const std::string& call);
+    // The latest calls, oldest first (at most kKeptCalls).
     std::vector<std::string> calls() const;
-    // Calls of one method (the text before its '(').
+    // Calls of one method (the text before its '('), kept or not.
     int count(const std::string& method) const;
     void clear();
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_calls;
+    std::deque<std::string> m_calls;
+    std::map<std::string, int> m_counts;  // by method: one entry per method the fake has
 };
 
 // One argument as the log writes it: strings as their text ("null" for none), booleans as

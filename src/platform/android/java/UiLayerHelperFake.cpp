@@ -88,11 +88,6 @@ std::string UiLayerHelperFake::playingMusic() const {
     return m_music;
 }
 
-bool UiLayerHelperFake::musicLoops() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_loop;
-}
-
 float UiLayerHelperFake::musicVolume() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_volume;

@@ -46,7 +46,6 @@ public:
     // loop flag, and the volume "setBackgroundMusicVolume" set last (1 at the start; kept in
     // [0, 1] as a media player keeps it).
     std::string playingMusic() const;
-    bool musicLoops() const;
     float musicVolume() const;
     void setMusicVolume(float volume);
 

@@ -45,7 +45,6 @@ public:
 
     // Inspection.
     bool isFadingIn() const { return m_fadeIn; }
-    bool isFadingOut() const { return m_fadeOut; }
     float getTargetVolume() const { return m_targetVolume; }
 
 private:

@@ -195,14 +195,6 @@ void Director::popMatrix(MatrixStack stack) {
     if (s.size() > 1) s.pop_back();
 }
 
-void Director::loadIdentityMatrix(MatrixStack stack) {
-    (stack == MatrixStack::MODELVIEW ? m_modelViewStack : m_projectionStack).back().SetIdentity();
-}
-
-void Director::loadMatrix(MatrixStack stack, const Mat4& matrix) {
-    (stack == MatrixStack::MODELVIEW ? m_modelViewStack : m_projectionStack).back() = matrix;
-}
-
 const Mat4& Director::getMatrix(MatrixStack stack) const {
     return (stack == MatrixStack::MODELVIEW ? m_modelViewStack : m_projectionStack).back();
 }

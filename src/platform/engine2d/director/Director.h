@@ -107,8 +107,6 @@ public:
 
     void pushMatrix(MatrixStack stack);
     void popMatrix(MatrixStack stack);
-    void loadIdentityMatrix(MatrixStack stack);
-    void loadMatrix(MatrixStack stack, const Mat4& matrix);
     const Mat4& getMatrix(MatrixStack stack) const;
 
     // The engine's pause (no after-update event, no time) and the render pause.
@@ -160,7 +158,6 @@ public:
     // The three 2D-to-3D factors, kept in the renderer (the first is the pixel-size factor
     // used for orthographic main cameras).
     void setUi2tbx(float first, float second, float third);
-    const float* getUi2tbx() const { return m_ui2tbx; }
     // Where the last touch began, in design points.
     const Vec2& getLastTouchPoint() const { return m_lastTouchPoint; }
     void setLastTouchPoint(const Vec2& point) { m_lastTouchPoint = point; }

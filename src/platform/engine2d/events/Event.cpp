@@ -6,11 +6,6 @@ namespace e2d {
 
 EventTouch::~EventTouch() { releasePushed(); }
 
-void EventTouch::setTouches(const std::vector<Touch*>& touches) {
-    releasePushed();
-    m_touches = touches;
-}
-
 void EventTouch::pushTouch(Touch* touch) {
     if (!touch) return;
     touch->retain();

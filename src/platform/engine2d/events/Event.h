@@ -43,7 +43,6 @@ public:
     // The touches the view sets are not retained: they belong to the view that reports them.
     // A new list lets go of the touches pushed before.
     const std::vector<Touch*>& getTouches() const { return m_touches; }
-    void setTouches(const std::vector<Touch*>& touches);
     // Appends a touch and keeps it alive while it is listed (a script's touch would otherwise
     // be gone with the next autorelease pool clear).
     void pushTouch(Touch* touch);

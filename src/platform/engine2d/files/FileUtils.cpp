@@ -179,8 +179,6 @@ unsigned char* FileUtils::readDiskFile(const std::string& fullPath, std::size_t*
 
 void FileUtils::setFileDataReader(FileDataReader reader) { s_fileDataReader.store(reader); }
 
-FileUtils::FileDataReader FileUtils::getFileDataReader() { return s_fileDataReader.load(); }
-
 Data FileUtils::getDataFromFile(const std::string& filename) const {
     Data data;
     if (filename.empty()) return data;

@@ -76,7 +76,6 @@ public:
     // read with readFileBytes. Safe from any thread.
     typedef unsigned char* (*FileDataReader)(const char* name, std::size_t* sizeOut);
     static void setFileDataReader(FileDataReader reader);
-    static FileDataReader getFileDataReader();
     // The whole file in a buffer that owns it; an empty buffer when it cannot be read.
     Data getDataFromFile(const std::string& filename) const;
 

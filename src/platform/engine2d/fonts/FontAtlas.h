@@ -47,7 +47,6 @@ public:
 
     int getPageCount() const { return static_cast<int>(m_pages.size()); }
     UiTexture2D* getTexture(int page) const;
-    FontFreeType* getFont() const { return m_font; }
     float getFontSize() const { return m_fontSize; }
     int getLineHeight() const;
     int getAscender() const;

@@ -38,7 +38,6 @@ public:
     float getPixelSize() const { return m_pixelSize; }
     int getLineHeight() const { return m_lineHeight; }
     int getAscender() const { return m_ascender; }
-    int getDescender() const { return m_descender; }
 
 protected:
     FontFreeType() = default;

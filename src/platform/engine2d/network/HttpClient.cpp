@@ -197,34 +197,9 @@ void HttpClient::workerLoop() {
     }
 }
 
-void HttpClient::setTimeoutForConnect(int seconds) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_connectTimeout = seconds;
-}
-
-int HttpClient::getTimeoutForConnect() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_connectTimeout;
-}
-
-void HttpClient::setTimeoutForRead(int seconds) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_readTimeout = seconds;
-}
-
-int HttpClient::getTimeoutForRead() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_readTimeout;
-}
-
 void HttpClient::setSSLVerification(const std::string& caFile) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_caFile = caFile;
-}
-
-std::string HttpClient::getSSLVerification() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_caFile;
 }
 
 }  // namespace network

@@ -33,14 +33,8 @@ public:
     // Queues it ahead of the requests not started yet.
     void sendImmediate(HttpRequest* request);
 
-    // Seconds; taken by requests started afterwards.
-    void setTimeoutForConnect(int seconds);
-    int getTimeoutForConnect() const;
-    void setTimeoutForRead(int seconds);
-    int getTimeoutForRead() const;
     // A file of CA certificates to trust as well ("" for the system's store only).
     void setSSLVerification(const std::string& caFile);
-    std::string getSSLVerification() const;
 
     struct Job;
 

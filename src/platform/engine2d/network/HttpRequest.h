@@ -25,11 +25,9 @@ public:
     Type getRequestType() const { return m_type; }
     void setUrl(const std::string& url) { m_url = url; }
     const std::string& getUrl() const { return m_url; }
-    void setRequestData(const char* data, std::size_t size) { m_data.assign(data, data + size); }
     const std::vector<char>& getRequestData() const { return m_data; }
     void setTag(const std::string& tag) { m_tag = tag; }
     const std::string& getTag() const { return m_tag; }
-    void setHeaders(const std::vector<std::string>& headers) { m_headers = headers; }
     const std::vector<std::string>& getHeaders() const { return m_headers; }
     void setResponseCallback(const ResponseCallback& callback) { m_callback = callback; }
     const ResponseCallback& getResponseCallback() const { return m_callback; }

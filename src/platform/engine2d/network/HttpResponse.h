@@ -20,9 +20,7 @@ public:
         if (m_request) m_request->release();
     }
 
-    HttpRequest* getHttpRequest() const { return m_request; }
     bool isSucceed() const { return m_succeed; }
-    long getResponseCode() const { return m_responseCode; }
     std::vector<char>* getResponseData() { return &m_data; }
     const std::string& getErrorBuffer() const { return m_error; }
 

@@ -41,9 +41,6 @@ public:
     // each edge drawn as a segment of that radius in `borderColor`. Fewer than 3 points: nothing.
     bool drawPolygon(const Vec2* vertices, int count, const Color4F& fillColor, float borderWidth,
                      const Color4F& borderColor);
-    bool drawSolidPoly(const Vec2* vertices, int count, const Color4F& color) {
-        return drawPolygon(vertices, count, color, 0.0f, Color4F());
-    }
     // Forgets every shape (the capacity stays).
     void clear();
 

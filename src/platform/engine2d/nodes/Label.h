@@ -89,7 +89,6 @@ public:
     void setSystemFontSize(float size);
     float getSystemFontSize() const { return m_systemFontSize; }
     const TTFConfig& getTTFConfig() const { return m_ttfConfig; }
-    const FontDefinition& getFontDefinition() const { return m_fontDefinition; }
     FontAtlas* getFontAtlas() const { return m_fontAtlas; }
 
     // A width above 0 wraps lines at blanks (or inside a word longer than the width); a

@@ -79,6 +79,9 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return m_contentSize; }
+    // The content rectangle (0, 0, content size) in the parent's space: the smallest upright
+    // rectangle around its four corners placed by the node-to-parent transform.
+    Rect getBoundingBox() const;
     virtual void setScale(float scale);
     virtual void setScaleX(float sx);
     virtual void setScaleY(float sy);
@@ -108,7 +111,6 @@ public:
     // Truncated toward zero; the event dispatcher hears of it only when the value changes.
     virtual void setGlobalZOrder(float globalZOrder);
     int getGlobalZOrder() const { return m_globalZOrder; }
-    unsigned getOrderOfArrival() const { return m_orderOfArrival; }
 
     void setTag(int tag) { m_tag = tag; }
     int getTag() const { return m_tag; }
@@ -183,7 +185,6 @@ public:
     void enableRenderGroup(bool enable) { m_renderGroup = enable; }
     bool isRenderGroup() const { return m_renderGroup; }
     void autoScaleToScreen(bool enable);
-    bool isAutoScaleToScreen() const { return m_cameraFacing; }
     // The last visit found the camera-facing node outside the camera's view.
     bool isCameraCulled() const { return m_cameraCulled; }
 

@@ -260,10 +260,6 @@ void Sprite::setSpriteFrame(const std::string& name) {
     setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
 }
 
-bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect;
-}
-
 void Sprite::setSpriteFramePod(SpriteFramePod* frame) {
     if (!frame) {
         m_unflippedOffsetPositionFromCenter = Vec2();

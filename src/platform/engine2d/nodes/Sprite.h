@@ -85,8 +85,6 @@ public:
     // The engine's frames: retained while shown.
     virtual void setSpriteFrame(SpriteFrame* frame);
     void setSpriteFrame(const std::string& name);
-    SpriteFrame* getSpriteFrame() const { return m_spriteFrame; }
-    bool isFrameDisplayed(SpriteFrame* frame) const;
 
     const VertexQuad& getQuad() const { return m_quad; }
     // A sprite is one quad of a batch's atlas (art-font labels take none).
@@ -106,7 +104,6 @@ public:
     virtual void setDirtyRecursively(bool dirty);
     // In a batch: the quad in the batch's space into the atlas, then the sprite children.
     virtual void updateTransform();
-    const Mat4& getTransformToBatch() const { return m_transformToBatch; }
 
     void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }

@@ -42,14 +42,6 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it->second;
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
-    auto it = m_frames.find(name);
-    if (it == m_frames.end()) return;
-    SpriteFrame* frame = it->second;
-    m_frames.erase(it);
-    frame->release();
-}
-
 void SpriteFrameCache::removeSpriteFrames() {
     std::map<std::string, SpriteFrame*> frames;
     frames.swap(m_frames);

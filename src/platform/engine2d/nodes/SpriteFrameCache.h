@@ -17,7 +17,6 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // Null (and a log line) when there is no such frame.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
-    void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
     // Drops every frame whose only reference is the cache's.
     void removeUnusedSpriteFrames();

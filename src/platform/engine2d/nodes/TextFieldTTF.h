@@ -42,7 +42,6 @@ public:
     // Characters (not bytes) of the text, read as UTF-8.
     std::size_t getCharCount() const;
     const std::string& getFontName() const { return m_fontName; }
-    float getFontSize() const { return m_fontSize; }
     // What the field shows now.
     const std::string& getShownText() const { return m_shownText; }
 

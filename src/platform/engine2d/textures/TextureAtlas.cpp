@@ -11,7 +11,6 @@
 
 namespace e2d {
 
-
 TextureAtlas* TextureAtlas::create(const std::string& file, int capacity) {
     TextureAtlas* atlas = new TextureAtlas();
     if (atlas->initWithFile(file, capacity)) return static_cast<TextureAtlas*>(atlas->autorelease());
@@ -78,14 +77,6 @@ bool TextureAtlas::grow(int capacity) {
     if (capacity > m_capacity) std::fill(m_quads + m_capacity, m_quads + capacity, VertexQuad());
     m_capacity = capacity;
     return true;
-}
-
-void TextureAtlas::setQuads(const VertexQuad* quads, int count) {
-    if (count > m_capacity) count = m_capacity;
-    if (count < 0 || !quads) count = 0;
-    if (count) std::memmove(m_quads, quads, sizeof(VertexQuad) * static_cast<std::size_t>(count));
-    m_totalQuads = count;
-    m_dirty = true;
 }
 
 bool TextureAtlas::updateQuad(const VertexQuad& quad, int index) {

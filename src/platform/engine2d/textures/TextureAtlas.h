@@ -35,8 +35,6 @@ public:
         return m_quads;
     }
     const VertexQuad* getQuads() const { return m_quads; }
-    // Copies `count` quads in (at most the capacity) and makes them the quads in use.
-    void setQuads(const VertexQuad* quads, int count);
 
     bool updateQuad(const VertexQuad& quad, int index);
     bool insertQuad(const VertexQuad& quad, int index);
@@ -60,10 +58,6 @@ public:
 
     // The owners draw the quads through the renderer; these do nothing.
     void drawQuads() {}
-    void drawNumberOfQuads(int count, int start = 0) {
-        (void)count;
-        (void)start;
-    }
 
     std::string getDescription() const;
 

@@ -126,10 +126,6 @@ void TextureCache::unbindImageAsync(const std::string& path) {
         if (load->fullPath == path || (!fullPath.empty() && load->fullPath == fullPath)) load->bound = false;
 }
 
-void TextureCache::unbindAllImageAsync() {
-    for (AsyncLoad* load : m_waiting) load->bound = false;
-}
-
 void* TextureCache::loaderEntry(void* self) {
     static_cast<TextureCache*>(self)->loaderLoop();
     return nullptr;
@@ -212,18 +208,6 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (!texture) return;
     m_textures.erase(found);
     texture->release();
-}
-
-void TextureCache::removeTexture(UiTexture2D* texture) {
-    if (!texture) return;
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second == texture) {
-            it->second->release();
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void TextureCache::removeAllTextures() {

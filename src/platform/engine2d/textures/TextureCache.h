@@ -47,11 +47,9 @@ public:
     void addImageAsync(const std::string& path, const Callback& callback);
     // Forgets the callbacks of pending loads of `path` (the loads still fill the cache).
     void unbindImageAsync(const std::string& path);
-    void unbindAllImageAsync();
 
     UiTexture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
-    void removeTexture(UiTexture2D* texture);
     // Releases every cached texture.
     void removeAllTextures();
     // Releases the textures only the cache holds, logging each path.

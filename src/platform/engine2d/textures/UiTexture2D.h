@@ -117,7 +117,6 @@ public:
     const e2d::Size& getContentSize() const { return _contentSize; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
-    bool isAntialiasEnabled() const { return _antialiasEnabled; }
     int getTextureMemory() const { return _textureMemory; }
 
     // The runtime format a pixel format maps to when none is given; 0 for none.

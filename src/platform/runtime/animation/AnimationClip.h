@@ -61,7 +61,6 @@ public:
 
     // Adds a copy of the event (without a state), in time order after events of the same time.
     void AddEvent(const AnimationEvent& event);
-    void ClearEvents() { m_Events.clear(); }
     const std::vector<AnimationEvent>& GetEvents() const { return m_Events; }
 
     // Moves on every change of the curves, so users know to look again.

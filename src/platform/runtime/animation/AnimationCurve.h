@@ -55,9 +55,7 @@ public:
     float GetStartTime() const { return m_Keys.empty() ? 0.0f : m_Keys.front().time; }
     float GetEndTime() const { return m_Keys.empty() ? 0.0f : m_Keys.back().time; }
 
-    WrapMode GetPreWrapMode() const { return m_PreWrap; }
     void SetPreWrapMode(WrapMode mode) { m_PreWrap = mode; }
-    WrapMode GetPostWrapMode() const { return m_PostWrap; }
     void SetPostWrapMode(WrapMode mode) { m_PostWrap = mode; }
 
 private:

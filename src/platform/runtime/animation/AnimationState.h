@@ -18,8 +18,6 @@ enum AnimationBlendMode : int { kBlendModeBlend = 0, kBlendModeAdditive = 1 };
 
 class AnimationState : public TrackedReferenceBase {
 public:
-    // The animation the state belongs to.
-    LegacyAnimation* GetOwner() const { return m_Owner; }
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
     AnimationClip* GetClip() const { return m_Clip.get(); }
@@ -62,8 +60,6 @@ public:
 
     // The time within the clip (from its start) that the current time samples.
     float GetLocalTime() const;
-    bool IsFading() const { return m_Fading; }
-    bool IsQueuedClone() const { return m_QueuedClone; }
 
 private:
     friend class LegacyAnimation;

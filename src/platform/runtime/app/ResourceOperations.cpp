@@ -18,8 +18,6 @@ void ResourceLoadOperation::IntegrateMainThread() {
     m_Read = SerializedObject();  // the bytes are not needed any more
 }
 
-Object* ResourceLoadOperation::GetAsset() const { return Object::IDToPointer(m_AssetID); }
-
 AsyncOperation* LoadResourceAsync(const ObjectRef& ref) {
     auto* op = new ResourceLoadOperation(ref);
     GetPreloadManager().AddToQueue(op);

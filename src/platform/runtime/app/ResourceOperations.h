@@ -19,8 +19,6 @@ public:
     const char* GetDebugName() const override { return "ResourceLoad"; }
     void Perform() override;
     void IntegrateMainThread() override;
-    // The asset once the operation is done; null when it could not be loaded.
-    Object* GetAsset() const;
 
 private:
     ObjectRef m_Ref;

@@ -22,7 +22,6 @@ public:
     void Deallocate(void* element);
 
     const std::string& GetName() const { return m_name; }
-    std::size_t GetElementSize() const { return m_elementSize; }
     std::size_t GetAllocatedObjectsCount() const { return m_live; }
     std::size_t GetBlockCount() const { return m_blocks.size(); }
 

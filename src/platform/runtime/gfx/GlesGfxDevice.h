@@ -22,9 +22,14 @@ public:
 
     int GetTargetWidth() const;
     int GetTargetHeight() const;
-    bool IsES3() const;
     // GL_RENDERER of the context.
     const std::string& GetRendererName() const;
+    // Programs compiled and linked from their texts so far (the program-binary cache's
+    // loads are not among them).
+    int GetSourceBuildCount() const;
+    // Whether the driver can hand out program binaries (the cache is used only then; Mesa's
+    // software renderer can while its shader disk cache is on).
+    bool SupportsProgramBinaries() const;
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
@@ -55,6 +60,10 @@ public:
     void ReleaseMeshBuffers(uint32_t meshID) override;
     // Reads the current target.
     bool ReadPixels(int x, int y, int width, int height, void* rgba) override;
+    // At most two frames in flight: the one just ended and the one about to start. Each
+    // frame's end puts a fence into the command stream and waits for the fence of the frame
+    // before (without fences, OpenGL ES 2: for all its work).
+    void EndFrame() override;
     // Render textures are framebuffers whose colour is a texture; a target that cannot be
     // made is logged and drawing goes to the device's own target.
     void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;

@@ -148,11 +148,6 @@ ColorRGBAf Material::GetColor(int nameID) const {
 
 void Material::SetVector(int nameID, const Vector4f& value) { m_Values.AddVector(nameID, value); }
 
-Vector4f Material::GetVector(int nameID) const {
-    const auto* p = m_Values.FindVector(nameID);
-    return p ? p->value : Vector4f();
-}
-
 void Material::SetMatrix(int nameID, const Matrix4x4f& value) { m_Values.AddMatrix(nameID, value); }
 
 Matrix4x4f Material::GetMatrix(int nameID) const {

@@ -49,7 +49,6 @@ public:
     void SetColor(int nameID, const ColorRGBAf& value);
     ColorRGBAf GetColor(int nameID) const;
     void SetVector(int nameID, const Vector4f& value);
-    Vector4f GetVector(int nameID) const;
     void SetMatrix(int nameID, const Matrix4x4f& value);
     // The identity for a matrix never set.
     Matrix4x4f GetMatrix(int nameID) const;

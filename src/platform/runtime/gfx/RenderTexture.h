@@ -56,7 +56,6 @@ public:
     bool IsCreated() const { return m_Created; }
     // Its contents need not be kept (counted for tests).
     void DiscardContents() { ++m_Discards; }
-    int GetDiscardCount() const { return m_Discards; }
 
     // Makes the texture the device's render target (made first when needed); null goes back
     // to the device's own target.

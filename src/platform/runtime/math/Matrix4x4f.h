@@ -16,7 +16,6 @@ struct Matrix4x4f {
     float Get(int row, int column) const { return m_Data[column * 4 + row]; }
     float& operator[](int i) { return m_Data[i]; }
     float operator[](int i) const { return m_Data[i]; }
-    const float* GetPtr() const { return m_Data; }
 
     Matrix4x4f& SetIdentity();
     bool IsIdentity(float epsilon = 1e-6f) const;

@@ -46,20 +46,17 @@ public:
     void Update(float deltaTime);
 
     const Vector3f& GetPosition() const { return m_Position; }
-    const Vector3f& GetDestination() const { return m_Destination; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     bool IsOnNavMesh() const;
     bool HasPath() const { return m_HasPath; }
     bool IsStopped() const { return m_Stopped; }
     bool IsOnOffMeshLink() const { return m_OnLink; }
-    NavMeshPathStatus GetPathStatus() const { return m_PathStatus; }
     // What is left of the path (0 without one).
     float GetRemainingDistance() const;
     const std::vector<Vector3f>& GetCorners() const { return m_Corners; }
 
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed > 0.0f ? speed : 0.0f; }
-    float GetStoppingDistance() const { return m_StoppingDistance; }
     void SetStoppingDistance(float d) { m_StoppingDistance = d > 0.0f ? d : 0.0f; }
     float GetBaseOffset() const { return m_BaseOffset; }
     // Moves the object's transform with the new offset while the agent stands on the mesh.

@@ -21,7 +21,6 @@ public:
     const Vector3f& GetPosition() const { return m_Position; }
     void SetPosition(const Vector3f& position) { m_Position = position; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
-    void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
 
     void CopyPropertiesFrom(const Component& source) override {
         Behaviour::CopyPropertiesFrom(source);

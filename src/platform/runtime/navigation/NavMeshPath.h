@@ -13,7 +13,6 @@ class NavMeshPath {
 public:
     int GetPolygonCount() const { return m_PolygonCount; }
     void SetPolygonCount(int count) { m_PolygonCount = count < 0 ? 0 : count; }
-    const uint32_t* GetPolygons() const { return m_Polygons.data(); }
     NavMeshPathStatus GetStatus() const { return m_Status; }
     // Where the path starts and ends on the mesh (the end nearest the target when partial).
     const Vector3f& GetSourcePosition() const { return m_SourcePosition; }

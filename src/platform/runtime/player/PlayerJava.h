@@ -26,7 +26,6 @@ public:
 
     // Null when there is no VM or the attach failed.
     JNIEnv* env() const { return m_env; }
-    bool attachedHere() const { return m_attached; }
 
 private:
     JNIEnv* m_env = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <GLES3/gl3.h>
+
 #include "platform/runtime/gfx/Material.h"
 #include "platform/runtime/gfx/Mesh.h"
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
@@ -206,4 +208,55 @@ TEST_F(GlesDevice, CompressedTexturesSampleAsTheirToolsDecodeThem) {
             for (int x = 0; x < n; ++x) fromSource = std::max(fromSource, std::abs(int(decoded.at(x, y)[0]) - x * 8));
         EXPECT_LT(fromSource, 40);
     }
+}
+
+// OpenGL ES queues a frame's work: without an end that waits, a game issues frames faster
+// than they are drawn and the queued ones pile up (with their memory). Ending a frame waits
+// until the frame before it is drawn, so at most two are in flight: here every frame is much
+// slower to draw (64 quads over the whole target) than to issue, and a fence the test puts at
+// the end of each frame's drawing has passed once the next frame has ended. The recording
+// device logs no call for the end and hands it to the device it wraps.
+TEST_F(GlesDevice, EndingAFrameWaitsForTheFrameBefore) {
+    RecordingGfxDevice recording(device.get());
+    for (GfxDevice* ender : {static_cast<GfxDevice*>(device.get()), static_cast<GfxDevice*>(&recording)}) {
+        const int kQuads = 64;
+        Mesh mesh;
+        mesh.ResizeVertices(kQuads * 4, kChannelMaskPosition | kChannelMaskColor | kChannelMaskTexCoord0);
+        const int count = kQuads * 6;
+        mesh.SetSubMeshIndexCounts(&count, 1);
+        GLsync before = nullptr;
+        for (int n = 1; n <= 6; ++n) {
+            MeshVertex* v = mesh.GetVertexData();
+            for (int q = 0; q < kQuads; ++q) {
+                const float xs[4] = {0, 0, kSize, kSize}, ys[4] = {kSize, 0, kSize, 0};
+                for (int k = 0; k < 4; ++k) {
+                    v[q * 4 + k].position = Vector3f(xs[k], ys[k], 0);
+                    v[q * 4 + k].color = ColorRGBA32(static_cast<uint8_t>(40 * n), 255, 0, 255);
+                    v[q * 4 + k].uv = Vector2f(0, 0);
+                }
+                const uint16_t b = static_cast<uint16_t>(q * 4);
+                const uint16_t t[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                       static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2),
+                                       static_cast<uint16_t>(b + 1)};
+                std::memcpy(mesh.GetIndexData() + q * 6, t, sizeof t);
+            }
+            mesh.MarkDirty();
+            ASSERT_TRUE(painter.drawMesh(mesh));
+            GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            ASSERT_NE(drawn, nullptr);
+            ender->EndFrame();
+            if (before) {
+                GLint status = 0;
+                glGetSynciv(before, GL_SYNC_STATUS, 1, nullptr, &status);
+                EXPECT_EQ(status, GL_SIGNALED) << "frame " << n - 1 << " still drawing after frame " << n << " ended";
+                glDeleteSync(before);
+            }
+            before = drawn;
+        }
+        glDeleteSync(before);
+        testimg::Image img = readBack();
+        EXPECT_EQ(std::vector<uint8_t>(img.at(10, kSize - 10), img.at(10, kSize - 10) + 4),
+                  (std::vector<uint8_t>{240, 255, 0, 255}));
+    }
+    EXPECT_TRUE(recording.Calls().empty());
 }
