@@ -5,6 +5,9 @@
 #include "runtime_ext/components/ActionBehaviour.h"
 #include "runtime_ext/components/ComponentBindings.h"
 #include "runtime_ext/components/SystemClasses.h"
+#include "runtime_ext/physics/PhysicsBindings.h"
+#include "runtime_ext/physics/PhysicsModule.h"
+#include "runtime_ext/render/RenderFeatures.h"
 #include "script/state/LuaRegistrationSteps.h"
 
 namespace {
@@ -21,8 +24,11 @@ void installRuntimeExtensions() {
     if (installed) return;
     installed = true;
     rt::SetExtensionClassRegistrations(kSystemClassRegistrations, 13);
+    RegisterModule_Physics();
     // The members go onto the module's classes: the module's registration comes first.
     installBindingsRegistrations();
     addLuaRegistration(kLuaStepTbx, "runtime_ext components", lua_register_runtime_ext_members);
+    addLuaRegistration(kLuaStepTbx, "runtime_ext physics", lua_register_runtime_ext_physics_members);
     tbx_setHierarchySpeedHandler(ActionBehaviour::kClassID, actionSpeed);
+    installRenderFeatures();
 }

@@ -34,7 +34,9 @@ void checkParse(XmlNode* parent, int depth, const char* begin, const char* end) 
     }
 }
 
-void readBack(UiControlLayoutAuxiliary* registry) {
+// A key reads back a number or a geometry text (under 100 bytes), or text the layout gave it
+// (a title, an image name): never more than the input and a little.
+void readBack(UiControlLayoutAuxiliary* registry, size_t inputSize) {
     for (const auto& entry : registry->getControlList()) {
         ZV_FUZZ_CHECK(entry.node != nullptr);
         ZV_FUZZ_CHECK(registry->getControl(entry.name) == entry.node);
@@ -42,7 +44,7 @@ void readBack(UiControlLayoutAuxiliary* registry) {
         if (!set) continue;
         for (const auto& key : set->getPropertyNameArray()) {
             const char* text = set->getProperty(entry.node, key.c_str());
-            ZV_FUZZ_CHECK(text != nullptr && std::strlen(text) < 100);
+            ZV_FUZZ_CHECK(text != nullptr && std::strlen(text) < inputSize + 100);
         }
     }
 }
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& entry : registry->getControlList()) named = named || entry.node == root;
         ZV_FUZZ_CHECK(named);
     }
-    readBack(registry);
+    readBack(registry, size);
 
     // The same bytes again: every window's name is taken now.
     const std::size_t count = registry->getControlCount();
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The scene lets go of every control; the registry still holds each one.
     for (const auto& entry : registry->getControlList()) entry.node->removeFromParent();
     e2d::AutoreleasePool::getInstance()->clear();
-    readBack(registry);
+    readBack(registry, size);
 
     registry->release();
     e2d::AutoreleasePool::getInstance()->clear();

@@ -33,6 +33,17 @@ ZV_FUZZ_SEEDS(ui_layout) {
               "<W Type='UiControlRichLabel' Name='h'/><W Type='UiLabelArtFont' Name='f'/>"
               "<W Type='UiControlScrollView' Name='v'><P Name='CellNum' Value='2'/>"
               "<W Type='UiNode' Name='row'><P Name='Position' Value='{1, 2}'/></W></W></W></L>");
+    seeds.add("control keys",
+              "<L><W Type='UiControl' Name='c'><P Name='Enabled' Value='false'/><P Name='Color' Value='80FF8000'/>"
+              "<P Name='Opacity' Value='300'/><P Name='TouchSwallow' Value='no'/>"
+              "<W Type='UiControlButton' Name='b'><P Name='StateNormalBackgroundSprite' Value='ui.zsprite:btn'/>"
+              "<P Name='EnabledScale9' Value='true'/><P Name='ContentSize' Value='{120, 40}'/>"
+              "<P Name='StateHighlightedBackgroundSprite' Value=''/><P Name='StateNormalResTitle' Value=':t'/>"
+              "<P Name='TitleStrokeEnable' Value='true'/><P Name='Dimensions' Value='{-20, 30.7}'/>"
+              "<P Name='HorizontalMargin' Value='-5'/><P Name='StateNormalTitleSize' Value='1e9'/></W>"
+              "<W Type='UiScale9SpriteUI' Name='n'><P Name='Image' Value='f.png'/>"
+              "<P Name='CapInsets' Value='{{-4, 4},{1e30, 8}}'/></W>"
+              "<W Type='UiSpriteUI' Name='s'><P Name='Image' Value='a:b:c'/><P Name='FlipX' Value='1'/></W></W></L>");
     seeds.add("duplicates",
               "<L><W Type='UiNode' Name='a'/><W Type='UiNode' Name='a'><W Type='UiNode' Name='b'/></W>"
               "<W Type='UiControlSlider' Name='s'/><W Name='t'/><P Name='Visible' Value='false'/>"

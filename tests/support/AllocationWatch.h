@@ -30,6 +30,7 @@ namespace zvtest_alloc {
 inline std::atomic<long long> g_held{0};
 inline std::atomic<long long> g_peak{0};
 inline std::atomic<std::size_t> g_largest{0};
+inline std::atomic<long long> g_allocations{0};  // every successful allocation, ever
 
 template <class T>
 inline void raise(std::atomic<T>& value, T to) {
@@ -40,6 +41,7 @@ inline void raise(std::atomic<T>& value, T to) {
 
 inline void* counted(void* p, std::size_t requested) {
     if (!p) return p;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     long long size = static_cast<long long>(malloc_usable_size(p));
     raise(g_peak, g_held.fetch_add(size, std::memory_order_relaxed) + size);
     raise(g_largest, requested);
@@ -106,7 +108,7 @@ public:
     static bool available() { return ZV_ALLOCATION_WATCH != 0; }
 
     // Starts a measurement from what is held now.
-    AllocationWatch() : m_start(zvtest_alloc::g_held.load()) {
+    AllocationWatch() : m_start(zvtest_alloc::g_held.load()), m_startAllocations(zvtest_alloc::g_allocations.load()) {
         zvtest_alloc::g_peak.store(m_start);
         zvtest_alloc::g_largest.store(0);
     }
@@ -116,6 +118,9 @@ public:
         return peak > m_start ? static_cast<std::size_t>(peak - m_start) : 0;
     }
     std::size_t largestRequest() const { return zvtest_alloc::g_largest.load(); }
+    // Allocations (malloc, calloc, realloc, aligned ones; operator new goes through malloc)
+    // since the start.
+    long long allocationsSinceStart() const { return zvtest_alloc::g_allocations.load() - m_startAllocations; }
     // What is held now above the start.
     std::size_t heldAboveStart() const {
         long long held = zvtest_alloc::g_held.load();
@@ -124,6 +129,7 @@ public:
 
 private:
     long long m_start;
+    long long m_startAllocations;
 };
 
 }  // namespace zvtest

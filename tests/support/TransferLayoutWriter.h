@@ -37,6 +37,12 @@ public:
         std::memcpy(&bits, &v, 4);
         return u32(bits);
     }
+    // A string: its length (int) and its bytes; the padding after it is the layout's align().
+    TransferLayoutWriter& str(const std::string& text) {
+        i32(static_cast<int32_t>(text.size()));
+        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
+        return *this;
+    }
     // An object reference: (file id, path id), or (instance id, 0) for a copy in memory.
     TransferLayoutWriter& pptr(int32_t fileID, int32_t pathID) { return i32(fileID).i32(pathID); }
     TransferLayoutWriter& align() {
@@ -74,6 +80,23 @@ public:
         rt::TypeTreeNode n = node(type, name, 8, meta);
         n.children.push_back(node("int", "m_FileID", 4, 1));
         n.children.push_back(node("int", "m_PathID", 4, 1));
+        m_Stack.back()->children.push_back(n);
+        return *this;
+    }
+    // A name older data stored the last field under.
+    TypeTreeBuilder& oldName(const std::string& name) {
+        if (!m_Stack.back()->children.empty()) m_Stack.back()->children.back().oldNames.push_back(name);
+        return *this;
+    }
+    // A vector ("vector") or a string ("string"): its node of no fixed size with one child
+    // "Array" (meta flags 0) holding "int" "size" and the element "data".
+    TypeTreeBuilder& array(const std::string& type, const std::string& name, int meta, const std::string& element,
+                           int elementSize) {
+        rt::TypeTreeNode n = node(type, name, -1, meta);
+        rt::TypeTreeNode a = node("Array", "Array", -1, 0);
+        a.children.push_back(node("int", "size", 4, 0));
+        a.children.push_back(node(element, "data", elementSize, 0));
+        n.children.push_back(a);
         m_Stack.back()->children.push_back(n);
         return *this;
     }

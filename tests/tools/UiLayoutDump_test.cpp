@@ -141,6 +141,77 @@ TEST_F(UiLayoutDumpTest, SkippedWindowsAreLoggedAndPlacesShown) {
               withoutProperties(lines));
 }
 
+// Property lines in key order from key-value pairs, with some values changed.
+std::vector<std::string> propertyLines(const std::map<std::string, std::string>& values,
+                                       const std::map<std::string, std::string>& changed) {
+    std::map<std::string, std::string> all = values;
+    for (const auto& c : changed) all[c.first] = c.second;
+    std::vector<std::string> lines;
+    for (const auto& v : all) lines.push_back("  " + v.first + " = " + v.second);
+    return lines;
+}
+
+TEST_F(UiLayoutDumpTest, ControlsButtonsAndPicturesWithTheirSetsKeys) {
+    std::vector<std::string> lines;
+    ASSERT_EQ(0, dump("controls.xml", &lines));
+    // Every node key, as the factories' nodes have them (all centred on their positions).
+    const std::map<std::string, std::string> node = {
+        {"AnchorPoint", "{0.5, 0.5}"}, {"ContentSize", "{0, 0}"}, {"GlobalZorder", "0"}, {"IgnoreAnchorPoint", "false"},
+        {"Position", "{0.0, 0.0}"},    {"RotationX", "0.0"},      {"RotationY", "0.0"},  {"ScaleX", "1.0"},
+        {"ScaleY", "1.0"},             {"SkewX", "0.0"},          {"SkewY", "0.0"},      {"Visible", "true"},
+        {"Zorder", "0"},               {"newRenderGroup", "false"}};
+    std::map<std::string, std::string> control = node;
+    control.insert({{"TouchEnabled", "false"}, {"TouchSwallow", "true"}, {"TouchPriority", "0"},
+                    {"Highlighted", "false"}, {"Selected", "false"}, {"Enabled", "true"},
+                    {"OpacityModifyRGB", "false"}, {"Color", "FFFFFFFF"}, {"Opacity", "255"}, {"Type", "UiControl"}});
+    std::map<std::string, std::string> button = control;
+    button.insert({{"AdjustBackgroundImage", "false"}, {"EnabledScale9", "false"}, {"ZoomOnTouchDown", "true"},
+                   {"LabelAnchorPoint", "{0.5, 0.5}"}, {"HorizontalMargin", "8"}, {"VerticalMargin", "2"},
+                   {"StateNormalTitle", ""}, {"StateNormalTitleColor", "FFFFFFFF"}, {"StateNormalTitleSize", "32.0"},
+                   {"StateNormalBackgroundSprite", ""}, {"StateNormalResTitle", ""},
+                   {"StateSelectedBackgroundSprite", ""}, {"StateHighlightedBackgroundSprite", ""},
+                   {"StateDisabledBackgroundSprite", ""}, {"TitleStrokeColor", "FF000000"},
+                   {"TitleStrokeEnable", "false"}, {"Dimensions", "{0, 0}"}});
+    // A button initialises itself: touches on, opacity modifying its colours.
+    button["Type"] = "UiControlButton";
+    button["TouchEnabled"] = "true";
+    button["OpacityModifyRGB"] = "true";
+    std::map<std::string, std::string> sprite = node;
+    sprite.insert({{"FlipX", "false"}, {"FlipY", "false"}, {"OpacityModifyRGB", "false"}, {"Color", "FFFFFFFF"},
+                   {"Opacity", "255"}, {"Image", ""}, {"Type", "UiSpriteUI"}});
+    std::map<std::string, std::string> ninePatch = node;
+    ninePatch.insert({{"CapInsets", "{{0, 0},{0, 0}}"}, {"OpacityModifyRGB", "false"}, {"Opacity", "255"},
+                      {"Color", "FFFFFFFF"}, {"Image", ""}, {"Type", "UiScale9SpriteUI"}});
+
+    // Without the resource service the tool binds no picture: the images read "" (logged).
+    std::vector<std::string> expected = {"layout controls.xml",
+                                         "log UIResUser: no zsprite manager for ui.zsprite",
+                                         "log UIResUser: no zsprite manager for ui.zsprite",
+                                         "log UIResUser: no zsprite manager for ui.zsprite",
+                                         "log UIResUser: no zsprite manager for frame.png",
+                                         "controls 4, root \"panel\"",
+                                         "window \"panel\": GUI type 1 (ui.Control), layout type 1, parent none, root"};
+    append(&expected, propertyLines(control, {{"ContentSize", "{300, 200}"},
+                                              {"TouchEnabled", "true"},
+                                              {"Enabled", "false"},
+                                              {"Color", "FF336699"}}));
+    expected.push_back("window \"ok\": GUI type 5 (ui.ControlButton), layout type 5, parent \"panel\"");
+    append(&expected, propertyLines(button, {{"EnabledScale9", "true"},
+                                             {"ContentSize", "{120, 40}"},
+                                             {"StateNormalTitle", "OK"},
+                                             {"HorizontalMargin", "12"},
+                                             {"ZoomOnTouchDown", "false"}}));
+    expected.push_back("window \"icon\": GUI type 18 (ui.SpriteUI), layout type 18, parent \"panel\"");
+    append(&expected, propertyLines(sprite, {{"FlipX", "true"}, {"Opacity", "128"}}));
+    expected.push_back("window \"frame\": GUI type 19 (ui.Scale9SpriteUI), layout type 19, parent \"panel\"");
+    append(&expected, propertyLines(ninePatch, {{"CapInsets", "{{4, 4},{8, 8}}"}, {"ContentSize", "{64, 32}"}}));
+    EXPECT_EQ(expected, lines);
+    EXPECT_EQ(24u, control.size());
+    EXPECT_EQ(41u, button.size());
+    EXPECT_EQ(21u, sprite.size());
+    EXPECT_EQ(20u, ninePatch.size());
+}
+
 TEST_F(UiLayoutDumpTest, FilesWithoutADocumentAndWrongUsage) {
     std::vector<std::string> lines;
     EXPECT_EQ(1, dump("malformed.xml", &lines));

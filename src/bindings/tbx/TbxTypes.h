@@ -9,8 +9,6 @@ class Object;
 class GameObject;
 class Component;
 class Transform;
-class Collider;
-class CapsuleCollider;
 class Animation;
 class AnimationState;
 class AnimationClip;
@@ -31,8 +29,6 @@ TBX_TYPE(rt::Object, "ZVNEngine.Object", kTbxInvalidCobj);
 TBX_TYPE(rt::GameObject, "ZVNEngine.GameObject", kTbxInvalidCobj);
 TBX_TYPE(rt::Component, "ZVNEngine.Component", kTbxInvalidCobj);
 TBX_TYPE(rt::Transform, "ZVNEngine.Transform", kTbxInvalidCobj);
-TBX_TYPE(rt::Collider, "ZVNEngine.Collider", kTbxInvalidCobj);
-TBX_TYPE(rt::CapsuleCollider, "ZVNEngine.CapsuleCollider", kTbxInvalidCobj);
 
 // The animation classes answer a nil receiver with "invalid 'self'".
 TBX_TYPE(rt::Animation, "ZVNEngine.Animation", kTbxInvalidSelf);

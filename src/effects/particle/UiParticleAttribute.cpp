@@ -20,6 +20,16 @@ void UiParticleAttribute::AdoptDynAttrib(unsigned keyHash, DynamicAttribute* val
     if (!SetDynAttrib(keyHash, value)) UiParticleDataManager::SharedParticleDataMgr()->RecycleDynamicAttribute(value);
 }
 
+void UiParticleAttribute::ReturnDynamicAttribute(DynamicAttribute*& value) {
+    if (!value) return;
+    // Asking for the manager would make a new one just to hold a spare.
+    if (UiParticleDataManager::exists())
+        UiParticleDataManager::SharedParticleDataMgr()->RecycleDynamicAttribute(value);
+    else
+        delete value;
+    value = nullptr;
+}
+
 DynamicAttribute* UiParticleAttribute::ParseDynamicAttribute(const char* text) {
     UiParticleDataManager* manager = UiParticleDataManager::SharedParticleDataMgr();
     const char* colon = text ? std::strchr(text, ':') : nullptr;

@@ -20,7 +20,7 @@
 //   IsEqual, or DynamicAttribute::IsFixed for a dynamic value) with SaveKeyElement and
 //   SaveDynElement, in the order the class's writer lists them.
 // - A destroyed emitter or affector gives every dynamic value it holds back with
-//   UiParticleDataManager::RecycleDynamicAttribute.
+//   ReturnDynamicAttribute.
 #include <cstddef>
 
 #include "base/ZorvStackStringT.h"
@@ -48,6 +48,9 @@ public:
     // SetDynAttrib, with a refused value given back to the data manager's spares: whatever the
     // answer, the caller no longer owns `value`.
     void AdoptDynAttrib(unsigned keyHash, DynamicAttribute* value);
+    // What a destroyed holder does with each value it holds: back to the data manager's
+    // spares (deleted when there is no manager any more); `value` becomes null.
+    static void ReturnDynamicAttribute(DynamicAttribute*& value);
 
     // A new dynamic value from its one-line text form, owned by the caller, never null:
     //   "fixed:N", "random:MIN,MAX", "curve_linear:x y|x y|...", "curve_spline:x y|...".

@@ -6,20 +6,26 @@
 //
 // The blank lines between rows keep rows added from different branches apart when they merge.
 #include "effects/particle/UiParticleDataManager.h"
+#include "effects/particle/emitters/UiParticleBoxEmitter.h"
+#include "effects/particle/emitters/UiParticleCircleEmitter.h"
+#include "effects/particle/emitters/UiParticleLineEmitter.h"
+#include "effects/particle/emitters/UiParticlePointEmitter.h"
+#include "effects/particle/emitters/UiParticlePositionEmitter.h"
+#include "effects/particle/emitters/UiParticleSphereEmitter.h"
 
 void UiParticleDataManager::RegisterBuiltinFactories() {
     // Emitters.
-    // "Circle": UiParticleCircleEmitterFactory
+    AddEmitterFactory(new UiParticleCircleEmitterFactory("Circle"));
 
-    // "Box": UiParticleBoxEmitterFactory
+    AddEmitterFactory(new UiParticleBoxEmitterFactory("Box"));
 
-    // "Point": UiParticlePointEmitterFactory
+    AddEmitterFactory(new UiParticlePointEmitterFactory("Point"));
 
-    // "Line": UiParticleLineEmitterFactory
+    AddEmitterFactory(new UiParticleLineEmitterFactory("Line"));
 
-    // "Position": UiParticlePositionEmitterFactory
+    AddEmitterFactory(new UiParticlePositionEmitterFactory("Position"));
 
-    // "Sphere": UiParticleSphereEmitterFactory
+    AddEmitterFactory(new UiParticleSphereEmitterFactory("Sphere"));
 
     // Affectors.
     // "Colour": UiParticleColourAffectorFactory

@@ -1,10 +1,13 @@
-// ZVNEngine.Behaviour's `enabled` and ZVNEngine.LuaBehaviour's `SetScript`: rows of the
-// module's convention (bindings/tbx/TbxForms.h), whose error texts come from its helpers.
+// ZVNEngine.Behaviour's `enabled`, ZVNEngine.LuaBehaviour's `SetScript` and ZVNEngine.CSpringBone's
+// three spring constants: rows of the module's convention (bindings/tbx/TbxForms.h), whose
+// error texts come from its helpers.
 #include "runtime_ext/components/ComponentBindings.h"
 
 #include "bindings/tbx/TbxForms.h"
 #include "platform/engine2d/script/LuaBasicConversions.h"
 #include "platform/runtime/behaviour/Behaviour.h"
+#include "runtime_ext/ModuleMembers.h"
+#include "runtime_ext/components/CSpringBone.h"
 #include "runtime_ext/components/LuaBehaviour.h"
 #include "script/registry/ToluaFix.h"
 
@@ -16,6 +19,11 @@ struct TbxType<rt::Behaviour> {
 template <>
 struct TbxType<LuaBehaviour> {
     static constexpr const char* name = "ZVNEngine.LuaBehaviour";
+    static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
+};
+template <>
+struct TbxType<CSpringBone> {
+    static constexpr const char* name = "ZVNEngine.CSpringBone";
     static constexpr TbxNullForm nullForm = kTbxInvalidCobj;
 };
 
@@ -75,18 +83,25 @@ const zvb::Member kLuaBehaviourMembers[] = {
      "method (functions: table) | (index: integer, fn: function [, afterOpaque: boolean [, transformsToLDR: "
      "boolean]])"},
 };
+// The spring constants are write-only: reading one finds nothing.
+const zvb::Member kCSpringBoneMembers[] = {
+    zvb::property("stiffness", nullptr, nullptr, "CSpringBone_Set_USER_Propstiffness",
+                  tbx::method<&zvb::Field<&CSpringBone::stiffness>::set>),
+    zvb::property("bounciness", nullptr, nullptr, "CSpringBone_Set_USER_Propbounciness",
+                  tbx::method<&zvb::Field<&CSpringBone::bounciness>::set>),
+    zvb::property("dampness", nullptr, nullptr, "CSpringBone_Set_USER_Propdampness",
+                  tbx::method<&zvb::Field<&CSpringBone::dampness>::set>),
+};
+
+void addComponentMembers(lua_State* L) {
+    tbx_addMembers(L, "Behaviour", TbxType<rt::Behaviour>::name, kBehaviourMembers);
+    tbx_addMembers(L, "LuaBehaviour", TbxType<LuaBehaviour>::name, kLuaBehaviourMembers);
+    tbx_addMembers(L, "CSpringBone", TbxType<CSpringBone>::name, kCSpringBoneMembers);
+}
 
 }  // namespace
 
 int lua_register_runtime_ext_members(lua_State* L) {
-    lua_pushstring(L, "ZVNEngine");
-    lua_rawget(L, -2);
-    const bool module = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!module) return 1;
-    tolua_beginmodule(L, "ZVNEngine");
-    tbx_addMembers(L, "Behaviour", TbxType<rt::Behaviour>::name, kBehaviourMembers);
-    tbx_addMembers(L, "LuaBehaviour", TbxType<LuaBehaviour>::name, kLuaBehaviourMembers);
-    tolua_endmodule(L);
+    withModule(L, addComponentMembers);
     return 1;
 }

@@ -2,7 +2,11 @@
 
 #include "ui/properties/UiProperty.h"
 #include "ui/properties/UiPropertySet.h"
+#include "ui/properties/sets/UiButtonPropertySet.h"
+#include "ui/properties/sets/UiControlPropertySet.h"
 #include "ui/properties/sets/UiNodePropertySet.h"
+#include "ui/properties/sets/UiScale9SpritePropertySet.h"
+#include "ui/properties/sets/UiSpritePropertySet.h"
 
 namespace {
 
@@ -22,7 +26,11 @@ struct SetRow {
 // 3 label, 19 nine-patch, 5 button, 6 check button, 7 radio button, 8 push-button radio,
 // 9 edit box, 12 scroll view, 15 rich label, 17 art-font label; each set goes in at its place.
 const SetRow kSetRows[] = {
+    {1, makeSet<UiControlPropertySet>},
     {16, makeSet<UiNodePropertySet>},
+    {18, makeSet<UiSpritePropertySet>},
+    {19, makeSet<UiScale9SpritePropertySet>},
+    {5, makeSet<UiButtonPropertySet>},
 };
 
 }  // namespace

@@ -52,9 +52,15 @@ SpriteUI* SpriteUI::createWithData(const void* bytes, std::size_t size, const ch
 
 void SpriteUI::OnTextureFinish(e2d::SpriteFramePod* frame) {
     if (frame) {
+        // What was set on the sprite before its picture came stays: a layout sets its keys
+        // whenever the picture arrives.
         const e2d::Vec2 anchor = getAnchorPoint();
+        const bool flippedX = isFlippedX(), flippedY = isFlippedY(), modifyRGB = isOpacityModifyRGB();
         initWithSpriteFrame(frame);
         if (!m_useResAnchor) setAnchorPoint(anchor);
+        setFlippedX(flippedX);
+        setFlippedY(flippedY);
+        setOpacityModifyRGB(modifyRGB);
         onUISourceLoaded();
     }
     scriptNotify(frame != nullptr);

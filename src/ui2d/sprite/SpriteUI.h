@@ -1,9 +1,10 @@
 #pragma once
 // The UI's picture node: a 2D sprite whose picture comes through a resource user, from a
 // zsprite frame or a single image loaded in the background (GUI type 18, "ui.SpriteUI" to
-// scripts). When the picture arrives the sprite is set up from the frame, keeping its anchor
-// point unless told to take the resource's, and its callbacks run; its Lua handler hears
-// (sprite, true) for a picture shown and (sprite, false) for none, once per binding.
+// scripts). When the picture arrives the sprite is set up from the frame, keeping its flips,
+// its opacity-modify flag and its anchor point (unless told to take the resource's), and its
+// callbacks run; its Lua handler hears (sprite, true) for a picture shown and (sprite, false)
+// for none, once per binding.
 //
 // Main thread only.
 #include "platform/engine2d/nodes/Sprite.h"

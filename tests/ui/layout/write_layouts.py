@@ -154,6 +154,35 @@ def layout_type():
     return text_of(root)
 
 
+def controls():
+    # One window of each kind the control sets configure; images name sheets ("sheet:frame")
+    # and files.
+    root = ET.Element("Layout")
+    panel = window(root, "UiControl", "panel")
+    prop(panel, "ContentSize", "{300, 200}")
+    prop(panel, "TouchEnabled", "true")
+    prop(panel, "Enabled", "false")
+    prop(panel, "Color", "FF336699")
+    prop(panel, "TouchPriority", "9")
+    ok = window(panel, "UiControlButton", "ok")
+    prop(ok, "EnabledScale9", "true")
+    prop(ok, "ContentSize", "{120, 40}")
+    prop(ok, "StateNormalTitle", "OK")
+    prop(ok, "HorizontalMargin", "12")
+    prop(ok, "StateNormalBackgroundSprite", "ui.zsprite:btn")
+    prop(ok, "StateHighlightedBackgroundSprite", "ui.zsprite:btn_down")
+    prop(ok, "ZoomOnTouchDown", "false")
+    icon = window(panel, "UiSpriteUI", "icon")
+    prop(icon, "Image", "ui.zsprite:icon")
+    prop(icon, "FlipX", "true")
+    prop(icon, "Opacity", "128")
+    frame = window(panel, "UiScale9SpriteUI", "frame")
+    prop(frame, "Image", "frame.png")
+    prop(frame, "CapInsets", "{{4, 4},{8, 8}}")
+    prop(frame, "ContentSize", "{64, 32}")
+    return text_of(root)
+
+
 def malformed():
     # Cut before the root element's end tag.
     root = ET.Element("Layout")
@@ -186,6 +215,7 @@ LAYOUTS = {
     "tab.xml": tab,
     "scroll.xml": scroll,
     "layout_type.xml": layout_type,
+    "controls.xml": controls,
     "malformed.xml": malformed,
     "no_element.xml": lambda: text_of(ET.Comment(" nothing here ")),
     "deep_256.xml": lambda: nested(256),

@@ -117,8 +117,11 @@ TEST_F(NodePropertiesTest, EveryKeyRoundTripsOnANodeOfEveryFactory) {
         set->setProperty(node, "Type", "UiNode");  // ignored
         EXPECT_STREQ(kind.typeText, set->getProperty(node, "Type")) << kind.type;
         for (const Trip& t : trips) {
-            // A label's content size is its text's: a size set on it does not read back.
-            if (kind.type == 3 && std::string(t.key) == "ContentSize") continue;
+            // A label's content size is its text's, and a push button's (and so a push-button
+            // radio's and an edit box's) follows its layout, a size set on it being the size it
+            // asks for: a size set on them does not read back.
+            const bool sized = kind.type == 3 || kind.type == 5 || kind.type == 8 || kind.type == 9;
+            if (sized && std::string(t.key) == "ContentSize") continue;
             for (const char* text : {t.a, t.b}) {
                 set->setProperty(node, t.key, text);
                 EXPECT_STREQ(text, set->getProperty(node, t.key)) << kind.type << " " << t.key;
@@ -240,7 +243,12 @@ TEST_F(NodePropertiesTest, TheManagerHoldsTheNodeSetAndBuildsItAnewAfterARelease
     UiControlPropertyManager* manager = UiControlPropertyManager::sharePropManger();
     EXPECT_TRUE(UiControlPropertyManager::hasInstance());
     EXPECT_EQ(manager, UiControlPropertyManager::sharePropManger());
-    EXPECT_EQ((std::vector<int>{16}), manager->getPropertySetTypes());
+    // The sets there are so far, in the manager's order of creation.
+    std::vector<int> made;
+    for (int type : {1, 16, 18, 3, 19, 5, 6, 7, 8, 9, 12, 15, 17})
+        if (manager->getPropertySet(type)) made.push_back(type);
+    EXPECT_EQ(made, manager->getPropertySetTypes());
+    EXPECT_NE(nullptr, manager->getPropertySet(16));
     for (int type : {0, 2, 4, 10, 11, 13, 14, 20, 25, 26, 27}) EXPECT_EQ(nullptr, manager->getPropertySet(type)) << type;
     UiPropertySet* first = manager->getPropertySet(16);
     ASSERT_NE(nullptr, first);

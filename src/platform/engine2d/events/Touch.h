@@ -8,6 +8,9 @@ namespace e2d {
 
 class Touch : public Ref {
 public:
+    // How a layer hears touches: all of a phase in one call, or one at a time.
+    enum class DispatchMode { ALL_AT_ONCE, ONE_BY_ONE };
+
     Touch() = default;
 
     int getId() const { return m_id; }

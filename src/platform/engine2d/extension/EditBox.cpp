@@ -18,6 +18,8 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground) {
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground) {
+    // The background stretches to the box: its size is the button's preferred size.
+    setScale9Enabled(true);
     Label* label = Label::createWithTTF("", "", 32.0f, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
     if (!initWithLabelAndBackgroundSprite(label, normalBackground)) return false;
     setContentSize(size);

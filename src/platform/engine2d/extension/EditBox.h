@@ -3,7 +3,7 @@
 // built on the push button, with nine-patch backgrounds.
 //
 // A stand-in grown as far as the controls' factories and property sets reach: a button of the
-// given size over its normal background. Text, placeholder, input modes and the keyboard come
+// given size (its preferred size, the background stretched to it) over its normal background. Text, placeholder, input modes and the keyboard come
 // with the edit box's own behaviour.
 //
 // Main thread only.
@@ -17,7 +17,8 @@ public:
 
     // Autoreleased; null when init fails (a null background among them).
     static EditBox* create(const Size& size, Scale9Sprite* normalBackground);
-    // The button's init with an empty title label over `normalBackground`, then the size.
+    // Scale-9 on, the button's init with an empty title label over `normalBackground`, then
+    // the size as the preferred size (the content size once the box is laid out).
     virtual bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground);
 
 protected:

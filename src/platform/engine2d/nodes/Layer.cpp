@@ -1,6 +1,8 @@
 #include "platform/engine2d/nodes/Layer.h"
 
 #include "platform/engine2d/director/Director.h"
+#include "platform/engine2d/events/EventDispatcher.h"
+#include "platform/engine2d/events/EventListener.h"
 #include "platform/engine2d/renderer/GuiMaterials.h"
 #include "platform/engine2d/renderer/Renderer.h"
 
@@ -29,9 +31,102 @@ Layer* Layer::create() {
     return finish(layer, layer->init());
 }
 
+Layer::~Layer() {
+    // The node's destructor takes the listener off the dispatcher.
+    if (m_touchListener) m_touchListener->release();
+}
+
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (m_touchEnabled == enabled) return;
+    m_touchEnabled = enabled;
+    if (enabled) {
+        listenToTouches();
+    } else {
+        stopListeningToTouches();
+    }
+}
+
+void Layer::setTouchMode(Touch::DispatchMode mode) {
+    if (m_touchMode == mode) return;
+    m_touchMode = mode;
+    if (m_touchEnabled) {
+        stopListeningToTouches();
+        listenToTouches();
+    }
+}
+
+void Layer::setSwallowsTouches(bool swallows) {
+    if (m_swallowsTouches == swallows) return;
+    m_swallowsTouches = swallows;
+    if (m_touchListener && m_touchMode == Touch::DispatchMode::ONE_BY_ONE)
+        static_cast<EventListenerTouchOneByOne*>(m_touchListener)->setSwallowTouches(swallows);
+}
+
+void Layer::listenToTouches() {
+    if (m_touchMode == Touch::DispatchMode::ONE_BY_ONE) {
+        EventListenerTouchOneByOne* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(m_swallowsTouches);
+        l->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+        l->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+        l->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+        l->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        m_touchListener = l;
+    } else {
+        EventListenerTouchAllAtOnce* l = EventListenerTouchAllAtOnce::create();
+        l->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
+        l->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
+        l->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+        l->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
+        m_touchListener = l;
+    }
+    m_touchListener->retain();
+    m_eventDispatcher->addEventListenerWithSceneGraphPriority(m_touchListener, this);
+}
+
+void Layer::stopListeningToTouches() {
+    if (!m_touchListener) return;
+    m_eventDispatcher->removeEventListener(m_touchListener);
+    m_touchListener->release();
+    m_touchListener = nullptr;
+}
+
+bool Layer::onTouchBegan(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+    return false;
+}
+void Layer::onTouchMoved(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+}
+void Layer::onTouchEnded(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+}
+void Layer::onTouchCancelled(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+}
+void Layer::onTouchesBegan(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+}
+void Layer::onTouchesMoved(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+}
+void Layer::onTouchesEnded(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+}
+void Layer::onTouchesCancelled(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
 }
 
 LayerColor::LayerColor() {

@@ -461,6 +461,20 @@ Mat4 Node::getNodeToWorldTransform() const {
     return t;
 }
 
+Rect Node::getBoundingBox() const {
+    const Mat4& t = getNodeToParentTransform();
+    const float xs[2] = {0.0f, m_contentSize.width}, ys[2] = {0.0f, m_contentSize.height};
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const rt::Vector3f p = t.MultiplyPoint3(rt::Vector3f(xs[i & 1], ys[i >> 1], 0.0f));
+        if (i == 0 || p.x < minX) minX = p.x;
+        if (i == 0 || p.x > maxX) maxX = p.x;
+        if (i == 0 || p.y < minY) minY = p.y;
+        if (i == 0 || p.y > maxY) maxY = p.y;
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     const rt::Vector3f p = getNodeToWorldTransform().MultiplyPoint3(rt::Vector3f(nodePoint.x, nodePoint.y, 0.0f));
     return Vec2(p.x, p.y);

@@ -79,6 +79,9 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return m_contentSize; }
+    // The content rectangle (0, 0, content size) in the parent's space: the smallest upright
+    // rectangle around its four corners placed by the node-to-parent transform.
+    Rect getBoundingBox() const;
     virtual void setScale(float scale);
     virtual void setScaleX(float sx);
     virtual void setScaleY(float sy);

@@ -1,6 +1,7 @@
 #include "platform/engine2d/script/ScriptEngine.h"
 
 #include "platform/engine2d/script/ScriptEngineManager.h"
+#include "platform/engine2d/script/ScriptHandlerManager.h"
 
 namespace e2d {
 
@@ -25,6 +26,8 @@ void ScriptEngine::destroyInstance() {
     // engine.
     ScriptEngine* engine = s_engine;
     s_engine = nullptr;
+    // Their handles die with the state.
+    ScriptHandlerManager::getInstance()->forgetAllHandlers();
     ScriptEngineManager* manager = ScriptEngineManager::getInstance();
     if (manager->getScriptEngine() == engine) manager->removeScriptEngine();
     delete engine;
@@ -67,6 +70,22 @@ int ScriptEngine::sendCommonEvent(int handler, const char* eventName, Ref* sourc
     return m_stack->executeFunctionByHandler(handler, 2);
 }
 
+void ScriptEngine::sendControlEvent(Ref* control, int events) {
+    if (!m_stack || !m_stack->getLuaState() || !control) return;
+    ScriptHandlerManager* handlers = ScriptHandlerManager::getInstance();
+    for (int bit = 0; bit < ScriptHandlerManager::kControlEventKinds; ++bit) {
+        if (!(events & (1 << bit))) continue;
+        // Looked up bit by bit: a handler may register or remove others.
+        const int handler = handlers->getObjectHandler(
+            control, static_cast<ScriptHandlerManager::HandlerType>(
+                         static_cast<int>(ScriptHandlerManager::HandlerType::CONTROL_TOUCH_DOWN) + bit));
+        if (handler == 0) continue;
+        m_stack->pushUiObject(control, "ui.Control");
+        m_stack->pushInt(events);
+        m_stack->executeFunctionByHandler(handler, 2);
+    }
+}
+
 void ScriptEngine::pushBoolean(bool value) {
     if (m_stack) m_stack->pushBoolean(value);
 }
@@ -84,6 +103,7 @@ void ScriptEngine::removeScriptHandler(int handler) {
 }
 
 void ScriptEngine::removeScriptObjectByObject(Ref* object) {
+    ScriptHandlerManager::getInstance()->removeObjectAllHandlers(object);
     if (m_stack) m_stack->removeScriptObjectByObject(object);
 }
 

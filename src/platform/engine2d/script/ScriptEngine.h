@@ -33,8 +33,14 @@ public:
     // from (pushed under its class's Lua type, `sourceType` when its class has none). The
     // handler's result; 0 without a stack or handler.
     int sendCommonEvent(int handler, const char* eventName, Ref* source, const char* sourceType);
+    // A control's events: for each of the bits 1 to 4096 set in `events`, the handler the
+    // scripts registered on the control for that bit (ScriptHandlerManager) is called with the
+    // control (as its class's Lua type, "ui.Control" when its class has none) and the whole
+    // `events` value.
+    void sendControlEvent(Ref* control, int events);
     void clean();
     void removeScriptHandler(int handler);
+    // Also drops the object's script handlers (ScriptHandlerManager).
     void removeScriptObjectByObject(Ref* object);
 
 private:

@@ -3,6 +3,8 @@
 #include "platform/runtime/player/PlayerTrace.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/GameObject.h"
+#include "platform/runtime/settings/LightmapSettings.h"
+#include "platform/runtime/settings/RenderSettings.h"
 
 namespace rt {
 
@@ -34,6 +36,11 @@ void LoadLevelObjects(const LevelInfo& level, bool additive) {
     LevelState& s = levels();
     if (!additive) GameObject::UnloadLevelObjects();
     s.builder(level);
+    if (!additive) {
+        // The level's settings are in place (the builder's, without files to read them from).
+        GetRenderSettings().AwakeFromLoad();
+        GetLightmapSettings().AwakeFromLoad();
+    }
     s.loaded = level.index;
     s.loadedName = level.name;
 }

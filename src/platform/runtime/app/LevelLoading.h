@@ -4,7 +4,9 @@
 // objects; the default one makes level 0's main camera (an object "Main Camera" tagged
 // "MainCamera" with a camera of the runtime's defaults) and leaves the other levels empty.
 // A load that is not additive first destroys every root object not marked to survive level
-// loads. Main thread only, but for the asynchronous load's work step.
+// loads, and afterwards runs the after-load steps of the render and lightmap settings as the
+// builder left them (RenderSettings.h, LightmapSettings.h). Main thread only, but for the
+// asynchronous load's work step.
 #include <string>
 
 #include "platform/runtime/app/BuildSettings.h"

@@ -58,6 +58,10 @@ public:
         transfer.Align();
     }
 
+protected:
+    // The switch alone, without the rule: for a class whose stored form decides it.
+    void SetEnabledFlag(bool enabled) { m_Enabled = enabled; }
+
 private:
     // The rule of the awake step, without it.
     void UpdateManagerState();

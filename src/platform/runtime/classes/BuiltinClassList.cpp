@@ -18,7 +18,6 @@
 #include "platform/runtime/navigation/NavMeshAgent.h"
 #include "platform/runtime/navigation/NavMeshObstacle.h"
 #include "platform/runtime/navigation/OffMeshLink.h"
-#include "platform/runtime/physics/PhysicsManager.h"
 #include "platform/runtime/scene/Animator.h"
 #include "platform/runtime/scene/Camera.h"
 #include "platform/runtime/scene/ClassIDs.h"
@@ -27,6 +26,7 @@
 #include "platform/runtime/scene/ParticleSystem.h"
 #include "platform/runtime/scene/Renderer.h"
 #include "platform/runtime/scene/Transform.h"
+#include "platform/runtime/terrain/TerrainData.h"
 
 namespace rt {
 
@@ -111,7 +111,7 @@ constexpr Entry kRuntimeClasses[] = {
     {kClassSkinnedMeshRenderer, kClassRenderer, "SkinnedMeshRenderer", produce<SkinnedMeshRenderer>, false},
     {142, kNamedObject, "AssetBundle", nullptr, false},
     {150, kNamedObject, "PreloadData", nullptr, false},
-    {156, kNamedObject, "TerrainData", nullptr, false},
+    {kClassTerrainData, kNamedObject, "TerrainData", produce<TerrainData>, false},
     {157, kLevelGameManager, "LightmapSettings", nullptr, false},
     {182, kClassComponent, "WindZone", nullptr, false},
     {kClassOffMeshLink, kClassBehaviour, "OffMeshLink", produce<OffMeshLink>, false},
@@ -152,7 +152,7 @@ void registerAll(std::index_sequence<Index...>) {
 
 struct Extensions {
     std::vector<ClassRegistrationFunction> classes;
-    std::vector<ClassRegistrationFunction> modules{RegisterModule_Physics};
+    std::vector<ClassRegistrationFunction> modules;
 };
 
 Extensions& extensions() {

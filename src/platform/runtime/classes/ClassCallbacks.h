@@ -13,8 +13,8 @@
 //   entries 76-88   the system's, from the registration functions installed with
 //                   SetExtensionClassRegistrations (in the order given),
 //   entries 89-91   SpriteRenderer (212), Sprite (213), SparseTexture (171),
-// then the module registration callbacks (AddModuleRegistration; the physics module's is
-// there from the start), then every record's registration callback in record order, then
+// then the module registration callbacks (AddModuleRegistration: the system adds the physics
+// module's), then every record's registration callback in record order, then
 // the initialise and post-initialise callbacks.
 //
 // A class of the system registers like this:

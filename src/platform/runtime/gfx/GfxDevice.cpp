@@ -4,6 +4,7 @@
 
 #include "platform/runtime/gfx/RecordingGfxDevice.h"
 #include "platform/runtime/gfx/Texture.h"
+#include "platform/runtime/shaders/BuiltinShaderParams.h"
 
 namespace rt {
 namespace {
@@ -75,6 +76,18 @@ void GfxDevice::SetRenderTarget(TextureID colour, int width, int height, int dep
     m_State.renderTargetWidth = colour.IsValid() ? width : 0;
     m_State.renderTargetHeight = colour.IsValid() ? height : 0;
     m_State.renderTargetDepthBits = colour.IsValid() ? depthBits : 0;
+}
+
+void GfxDevice::SetBuiltinVectorParam(int index, const Vector4f& value) {
+    GetBuiltinShaderParamValues().SetVector(index, value);
+}
+
+void GfxDevice::SetBuiltinMatrixParam(int index, const Matrix4x4f& value) {
+    GetBuiltinShaderParamValues().SetMatrix(index, value);
+}
+
+void GfxDevice::SetBuiltinTextureParam(int index, TextureID texture, int width, int height) {
+    GetBuiltinShaderParamValues().SetTexture(index, texture, width, height);
 }
 
 GfxDevice& GetGfxDevice() { return g_Installed ? *g_Installed : ProcessDevice(); }

@@ -152,6 +152,19 @@ public:
     // viewport, identity world, view and projection matrices.
     void ResetCameraState(const RectInt& viewport);
 
+    // The built-in shader parameters (shaders/BuiltinShaderParams.h): a row's value for every
+    // program uniform of its name from the next draw on. The values are the process's, so a
+    // device installed later sees them too; rows outside the tables are ignored.
+    virtual void SetBuiltinVectorParam(int index, const Vector4f& value);
+    virtual void SetBuiltinMatrixParam(int index, const Matrix4x4f& value);
+    // Also the row's texel size from `width` and `height`.
+    virtual void SetBuiltinTextureParam(int index, TextureID texture, int width, int height);
+
+    // Whether the device can collect the camera's shadows in screen space (the cascaded
+    // shadow set-up needs it); off unless a test or the player says otherwise.
+    bool SupportsScreenSpaceShadows() const { return m_ScreenSpaceShadows; }
+    void SetSupportsScreenSpaceShadows(bool supported) { m_ScreenSpaceShadows = supported; }
+
     // The lighting the next draws are lit with (the render sets it once a frame).
     virtual void SetSceneLights(const GfxSceneLights& lights) { m_State.lights = lights; }
     const GfxSceneLights& GetSceneLights() const { return m_State.lights; }
@@ -166,6 +179,7 @@ public:
 protected:
     GfxDeviceState m_State;
     int m_RendererKind = 0;
+    bool m_ScreenSpaceShadows = false;
 };
 
 // The installed device; the process's recording device (with nothing behind it) until one is

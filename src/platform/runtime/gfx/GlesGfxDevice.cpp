@@ -14,6 +14,8 @@
 #include "platform/runtime/gfx/Shader.h"
 #include "platform/runtime/gfx/ShaderGlobals.h"
 #include "platform/runtime/gfx/ShaderProperty.h"
+#include "platform/runtime/shaders/BuiltinShaderParams.h"
+#include "platform/runtime/shaders/ProgramBinaryCache.h"
 
 namespace rt {
 namespace {
@@ -46,7 +48,8 @@ struct ProgramUniform {
     GLint location;
     int nameID;
     UniformKind kind;
-    int unit;  // samplers only
+    int unit;     // samplers only
+    int builtin;  // the built-in row of its name and kind, -1 for none
 };
 
 struct Program {
@@ -58,6 +61,7 @@ struct Program {
     GLint world = -1, viewer = -1, ambient = -1, lightPosition = -1, lightColor = -1;
     std::vector<ProgramUniform> uniforms;
     const Shader* shader = nullptr;
+    bool fromBinary = false;  // loaded from the program-binary cache
 };
 
 // Where the viewer is for the lit programs, in world space: the eye (x, y, z, 1) under a
@@ -173,6 +177,7 @@ struct GlesGfxDevice::Impl {
     GLuint white = 0;
     int width = 0, height = 0;
     bool es3 = false;
+    GLint programBinaryFormats = 0;  // the driver's (ES 3); none: no program-binary cache
     std::string renderer;
     std::string extensions;
 
@@ -183,6 +188,7 @@ struct GlesGfxDevice::Impl {
     std::unordered_map<uint32_t, MeshEntry> meshes;
     std::unordered_map<uint64_t, Program> programs;
     Program* current = nullptr;
+    int sourceBuilds = 0;  // programs compiled and linked from their texts
     MaterialPropertyBlock materialValues;
     const MaterialPropertyBlock* pendingBlock = nullptr;
     GLsync lastFrame = nullptr;  // the fence that ended the frame before the current one
@@ -340,32 +346,16 @@ struct GlesGfxDevice::Impl {
         Program& p = programs[key];
         p.shader = &shader;
         const ShaderPass* sp = shader.GetPass(pass);
-        std::string error;
-        GLuint vs = sp ? Compile(GL_VERTEX_SHADER, sp->vertexSource, error) : 0;
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, sp->fragmentSource, error) : 0;
-        if (!vs || !fs) {
-            LogMessage(kLogError, "GLES: shader '%s' pass %d does not compile: %s", shader.GetName().c_str(), pass,
-                       sp ? error.c_str() : "no such pass");
-            if (vs) glDeleteShader(vs);
-            p.failed = true;
-            return nullptr;
+        // The program-binary cache (where the driver has a binary format): a kept binary that
+        // links is used as it is; a program built from source is kept afterwards.
+        const bool cached = programBinaryFormats > 0 && sp && ShouldUseProgramBinaryCache(sp->vertexSource);
+        const uint64_t digest = cached ? ProgramBinaryCache::Digest(sp->vertexSource, sp->fragmentSource) : 0;
+        if (cached) {
+            p.program = LoadProgramBinary(digest);
+            p.fromBinary = p.program != 0;
         }
-        p.program = glCreateProgram();
-        glAttachShader(p.program, vs);
-        glAttachShader(p.program, fs);
-        glLinkProgram(p.program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            LogMessage(kLogError, "GLES: shader '%s' pass %d does not link: %s", shader.GetName().c_str(), pass,
-                       ShaderLog(p.program, true).c_str());
-            glDeleteProgram(p.program);
-            p.program = 0;
-            p.failed = true;
-            return nullptr;
-        }
+        if (!p.program && !BuildFromSource(p, shader, pass, sp, cached)) return nullptr;
+        if (cached && !p.fromBinary) StoreProgramBinary(digest, p.program);
         p.attribPosition = glGetAttribLocation(p.program, "zv_Vertex");
         p.attribColor = glGetAttribLocation(p.program, "zv_Color");
         p.attribUV = glGetAttribLocation(p.program, "zv_TexCoord0");
@@ -390,16 +380,95 @@ struct GlesGfxDevice::Impl {
             u.location = glGetUniformLocation(p.program, name);
             u.nameID = PropertyToID(name);
             u.unit = -1;
+            u.builtin = -1;
             switch (type) {
-                case GL_SAMPLER_2D: u.kind = UniformKind::Sampler; u.unit = unit++; break;
+                case GL_SAMPLER_2D:
+                    u.kind = UniformKind::Sampler;
+                    u.unit = unit++;
+                    u.builtin = FindBuiltinTextureParam(u.nameID);
+                    break;
                 case GL_FLOAT: u.kind = UniformKind::Float; break;
-                case GL_FLOAT_VEC4: u.kind = UniformKind::Vec4; break;
-                case GL_FLOAT_MAT4: u.kind = UniformKind::Mat4; break;
+                case GL_FLOAT_VEC4:
+                    u.kind = UniformKind::Vec4;
+                    u.builtin = FindBuiltinVectorParam(u.nameID);
+                    break;
+                case GL_FLOAT_MAT4:
+                    u.kind = UniformKind::Mat4;
+                    u.builtin = FindBuiltinMatrixParam(u.nameID);
+                    break;
                 default: u.kind = UniformKind::Other; break;
             }
             p.uniforms.push_back(u);
         }
         return &p;
+    }
+
+    // A program from a kept binary; 0 when none is kept or the driver refuses it (then it is
+    // dropped).
+    GLuint LoadProgramBinary(uint64_t digest) {
+        ProgramBinaryCache& cache = GetProgramBinaryCache();
+        const ProgramBinary* binary = cache.Find(digest);
+        if (!binary) return 0;
+        GLuint program = glCreateProgram();
+        glProgramBinary(program, binary->format, binary->bytes.data(), static_cast<GLsizei>(binary->bytes.size()));
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            cache.Forget(digest);
+            return 0;
+        }
+        cache.CountLoad();
+        return program;
+    }
+
+    void StoreProgramBinary(uint64_t digest, GLuint program) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        ProgramBinary binary;
+        binary.bytes.resize(static_cast<size_t>(length));
+        GLsizei written = 0;
+        GLenum format = 0;
+        glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+        if (written <= 0) return;
+        binary.bytes.resize(static_cast<size_t>(written));
+        binary.format = format;
+        GetProgramBinaryCache().Store(digest, std::move(binary));
+    }
+
+    // Compiles and links the pass's texts into p.program; false (logged, the program marked
+    // failed) when they do not build.
+    bool BuildFromSource(Program& p, const Shader& shader, int pass, const ShaderPass* sp, bool retrievable) {
+        std::string error;
+        GLuint vs = sp ? Compile(GL_VERTEX_SHADER, sp->vertexSource, error) : 0;
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, sp->fragmentSource, error) : 0;
+        if (!vs || !fs) {
+            LogMessage(kLogError, "GLES: shader '%s' pass %d does not compile: %s", shader.GetName().c_str(), pass,
+                       sp ? error.c_str() : "no such pass");
+            if (vs) glDeleteShader(vs);
+            p.failed = true;
+            return false;
+        }
+        p.program = glCreateProgram();
+        if (retrievable) glProgramParameteri(p.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        glAttachShader(p.program, vs);
+        glAttachShader(p.program, fs);
+        glLinkProgram(p.program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            LogMessage(kLogError, "GLES: shader '%s' pass %d does not link: %s", shader.GetName().c_str(), pass,
+                       ShaderLog(p.program, true).c_str());
+            glDeleteProgram(p.program);
+            p.program = 0;
+            p.failed = true;
+            return false;
+        }
+        ++sourceBuilds;
+        return true;
     }
 
     GLuint TextureName(TextureID id) const {
@@ -408,8 +477,9 @@ struct GlesGfxDevice::Impl {
         return it == textures.end() || it->second.format == kTexFormatNone ? white : it->second.name;
     }
 
-    // A uniform's value: the pending block, then the material, then the global properties,
-    // then the shader's default.
+    // A uniform's value: a built-in vector or matrix row of its name; otherwise the pending
+    // block, then the material, then the global properties (then a built-in texture row for a
+    // sampler), then the shader's default.
     void SetUniform(const ProgramUniform& u) {
         const MaterialPropertyBlock* sources[3] = {pendingBlock, &materialValues, &GetGlobalShaderProperties()};
         const ShaderPropertyInfo* info = current->shader->FindProperty(u.nameID);
@@ -423,6 +493,7 @@ struct GlesGfxDevice::Impl {
                         break;
                     }
                 }
+                if (!tex.IsValid() && u.builtin >= 0) tex = GetBuiltinShaderParamValues().GetTexture(u.builtin);
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
                 glBindTexture(GL_TEXTURE_2D, TextureName(tex));
                 glUniform1i(u.location, u.unit);
@@ -442,6 +513,11 @@ struct GlesGfxDevice::Impl {
             }
             case UniformKind::Vec4: {
                 Vector4f v = info ? info->defaultValue : Vector4f();
+                if (u.builtin >= 0) {
+                    v = GetBuiltinShaderParamValues().GetVector(u.builtin);
+                    glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                    break;
+                }
                 for (const MaterialPropertyBlock* s : sources) {
                     const auto* f = s ? s->FindVector(u.nameID) : nullptr;
                     if (f) {
@@ -454,6 +530,10 @@ struct GlesGfxDevice::Impl {
             }
             case UniformKind::Mat4: {
                 Matrix4x4f m;
+                if (u.builtin >= 0) {
+                    glUniformMatrix4fv(u.location, 1, GL_FALSE, GetBuiltinShaderParamValues().GetMatrix(u.builtin).m_Data);
+                    break;
+                }
                 for (const MaterialPropertyBlock* s : sources) {
                     const auto* f = s ? s->FindMatrix(u.nameID) : nullptr;
                     if (f) {
@@ -525,6 +605,7 @@ std::unique_ptr<GlesGfxDevice> GlesGfxDevice::Create(int width, int height, std:
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     g.renderer = rendererName ? rendererName : "";
     g.extensions = ext ? ext : "";
+    if (g.es3) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &g.programBinaryFormats);
     if (!g.es3 && !HasExtension(g.extensions, "GL_OES_packed_depth_stencil")) {
         err = "no packed depth-stencil buffers";
         return nullptr;
@@ -597,6 +678,8 @@ GlesGfxDevice::~GlesGfxDevice() {
 int GlesGfxDevice::GetTargetWidth() const { return m_Impl->width; }
 int GlesGfxDevice::GetTargetHeight() const { return m_Impl->height; }
 const std::string& GlesGfxDevice::GetRendererName() const { return m_Impl->renderer; }
+int GlesGfxDevice::GetSourceBuildCount() const { return m_Impl->sourceBuilds; }
+bool GlesGfxDevice::SupportsProgramBinaries() const { return m_Impl->programBinaryFormats > 0; }
 
 void GlesGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef) {
     if (!state) state = DefaultBlendState();

@@ -24,6 +24,12 @@ public:
     int GetTargetHeight() const;
     // GL_RENDERER of the context.
     const std::string& GetRendererName() const;
+    // Programs compiled and linked from their texts so far (the program-binary cache's
+    // loads are not among them).
+    int GetSourceBuildCount() const;
+    // Whether the driver can hand out program binaries (the cache is used only then; Mesa's
+    // software renderer can while its shader disk cache is on).
+    bool SupportsProgramBinaries() const;
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;

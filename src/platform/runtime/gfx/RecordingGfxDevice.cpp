@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/runtime/gfx/Shader.h"
+#include "platform/runtime/shaders/BuiltinShaderParams.h"
 
 namespace rt {
 namespace {
@@ -66,6 +67,9 @@ const char* GfxCallKindName(GfxCallKind kind) {
         case GfxCallKind::DrawBuffers: return "DrawBuffers";
         case GfxCallKind::ReleaseMeshBuffers: return "ReleaseMeshBuffers";
         case GfxCallKind::SetRenderTarget: return "SetRenderTarget";
+        case GfxCallKind::SetBuiltinVectorParam: return "SetBuiltinVectorParam";
+        case GfxCallKind::SetBuiltinMatrixParam: return "SetBuiltinMatrixParam";
+        case GfxCallKind::SetBuiltinTextureParam: return "SetBuiltinTextureParam";
     }
     return "?";
 }
@@ -126,6 +130,12 @@ std::string GfxCall::ToString() const {
                           static_cast<unsigned>(ints[3]));
         case GfxCallKind::SetRenderTarget:
             return Format("%s id=%d %dx%d depth=%d", n, ints[0], ints[1], ints[2], ints[3]);
+        case GfxCallKind::SetBuiltinVectorParam:
+            return Format("%s %s %g,%g,%g,%g", n, name.c_str(), vector.x, vector.y, vector.z, vector.w);
+        case GfxCallKind::SetBuiltinMatrixParam:
+            return matrix.IsIdentity() ? Format("%s %s identity", n, name.c_str()) : Format("%s %s", n, name.c_str());
+        case GfxCallKind::SetBuiltinTextureParam:
+            return Format("%s %s id=%d %dx%d", n, name.c_str(), ints[1], ints[2], ints[3]);
     }
     return n;
 }
@@ -310,6 +320,7 @@ bool RecordingGfxDevice::SetShaderPass(const Shader& shader, int pass, const Mat
     c.object = &shader;
     c.ints[0] = pass;
     c.name = shader.GetName();
+    c.vectors = materialValues.GetVectors();
     if (m_Inner) return m_Inner->SetShaderPass(shader, pass, materialValues);
     return pass >= 0 && pass < shader.GetPassCount();
 }
@@ -353,6 +364,41 @@ void RecordingGfxDevice::SetRenderTarget(TextureID colour, int width, int height
 
 uintptr_t RecordingGfxDevice::GetNativeTexturePtr(TextureID id) const {
     return m_Inner ? m_Inner->GetNativeTexturePtr(id) : GfxDevice::GetNativeTexturePtr(id);
+}
+
+void RecordingGfxDevice::SetBuiltinVectorParam(int index, const Vector4f& value) {
+    GfxCall& c = Add(GfxCallKind::SetBuiltinVectorParam);
+    c.ints[0] = index;
+    c.name = GetBuiltinVectorParamName(index);
+    c.vector = value;
+    if (m_Inner)
+        m_Inner->SetBuiltinVectorParam(index, value);
+    else
+        GfxDevice::SetBuiltinVectorParam(index, value);
+}
+
+void RecordingGfxDevice::SetBuiltinMatrixParam(int index, const Matrix4x4f& value) {
+    GfxCall& c = Add(GfxCallKind::SetBuiltinMatrixParam);
+    c.ints[0] = index;
+    c.name = GetBuiltinMatrixParamName(index);
+    c.matrix = value;
+    if (m_Inner)
+        m_Inner->SetBuiltinMatrixParam(index, value);
+    else
+        GfxDevice::SetBuiltinMatrixParam(index, value);
+}
+
+void RecordingGfxDevice::SetBuiltinTextureParam(int index, TextureID texture, int width, int height) {
+    GfxCall& c = Add(GfxCallKind::SetBuiltinTextureParam);
+    c.ints[0] = index;
+    c.ints[1] = static_cast<int>(texture.m_ID);
+    c.ints[2] = width;
+    c.ints[3] = height;
+    c.name = GetBuiltinTextureParamName(index);
+    if (m_Inner)
+        m_Inner->SetBuiltinTextureParam(index, texture, width, height);
+    else
+        GfxDevice::SetBuiltinTextureParam(index, texture, width, height);
 }
 
 }  // namespace rt

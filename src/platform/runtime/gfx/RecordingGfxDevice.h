@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/gfx/MaterialPropertyBlock.h"
 
 namespace rt {
 
@@ -31,6 +32,9 @@ enum class GfxCallKind : int {
     DrawBuffers,
     ReleaseMeshBuffers,
     SetRenderTarget,
+    SetBuiltinVectorParam,
+    SetBuiltinMatrixParam,
+    SetBuiltinTextureParam,
 };
 
 const char* GfxCallKindName(GfxCallKind kind);
@@ -38,7 +42,10 @@ const char* GfxCallKindName(GfxCallKind kind);
 // One call. `object` is the state, shader or block pointer of the call; `ints` its integer
 // arguments in order (a rectangle's x, y, width, height; an upload's id, format, width,
 // height, mips, size; a draw's sub-mesh, first index, index count, flags word); `value` its
-// float (alpha reference); `name` the shader's name of a pass.
+// float (alpha reference); `name` the shader's name of a pass. A built-in parameter's call
+// has its row in ints[0] (a texture's number, width and height behind), the row's name in
+// `name` and a vector's value in `vector`. A pass's call keeps the material's vectors and
+// colours as they were handed over, in `vectors`.
 struct GfxCall {
     GfxCallKind kind;
     const void* object = nullptr;
@@ -46,6 +53,8 @@ struct GfxCall {
     float value = 0.0f;
     Matrix4x4f matrix;
     std::string name;
+    Vector4f vector;
+    std::vector<MaterialPropertyBlock::VectorProp> vectors;
 
     // A readable line: the call's name and its arguments ("DrawBuffers sub=0 first=0 count=6
     // flags=65536").
@@ -97,6 +106,9 @@ public:
     // ints: texture number, width, height, depth bits.
     void SetRenderTarget(TextureID colour, int width, int height, int depthBits) override;
     uintptr_t GetNativeTexturePtr(TextureID id) const override;
+    void SetBuiltinVectorParam(int index, const Vector4f& value) override;
+    void SetBuiltinMatrixParam(int index, const Matrix4x4f& value) override;
+    void SetBuiltinTextureParam(int index, TextureID texture, int width, int height) override;
 
 private:
     GfxCall& Add(GfxCallKind kind);

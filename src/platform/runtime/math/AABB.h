@@ -9,6 +9,8 @@ struct AABB {
     Vector3f extent;
     AABB() = default;
     AABB(const Vector3f& c, const Vector3f& e) : center(c), extent(e) {}
+    Vector3f GetMin() const { return center - extent; }
+    Vector3f GetMax() const { return center + extent; }
 };
 
 }  // namespace rt

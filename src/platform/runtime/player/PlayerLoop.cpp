@@ -1,5 +1,7 @@
 #include "platform/runtime/player/PlayerLoop.h"
 
+#include <cmath>
+
 #include "platform/runtime/animation/Animation.h"
 #include "platform/runtime/app/Application.h"
 #include "platform/runtime/app/PreloadManager.h"
@@ -17,9 +19,11 @@ namespace rt {
 
 namespace {
 PlayerFrameHook s_frameHook = nullptr;
+PhysicsHooks s_physics;
 }
 
 void SetPlayerFrameHook(PlayerFrameHook hook) { s_frameHook = hook; }
+void SetPhysicsHooks(const PhysicsHooks& hooks) { s_physics = hooks; }
 
 // The phases the stand-in has no work for only add their trace line, so the place of the
 // frame hook among them stays observable.
@@ -30,9 +34,11 @@ void PlayerLoopStep(float dt) {
     TracePlayerStep("runtime: time update");
     TracePlayerStep("runtime: fixed-timestep loop");
     while (time.NextFixedStep()) {
-        // The physics scene is never stepped: the behaviours' fixed updates are the only work.
         GetFixedBehaviourManager().Update();
+        if (s_physics.fixedUpdate) s_physics.fixedUpdate();
     }
+    if (s_physics.update) s_physics.update();
+    if (std::fabs(time.GetTimeScale()) < 0.000001f && s_physics.refreshWhenPaused) s_physics.refreshWhenPaused();
     TracePlayerStep("runtime: GUI events");
     if (s_frameHook) s_frameHook();
     DelayedCallManager& delayed = GetDelayedCallManager();

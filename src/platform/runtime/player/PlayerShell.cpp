@@ -9,6 +9,7 @@
 #include "platform/runtime/core/LogFrontEnd.h"
 #include "platform/runtime/files/PersistentManager.h"
 #include "platform/runtime/gfx/GfxDevice.h"
+#include "platform/runtime/shaders/BuiltinShaderParams.h"
 #include "platform/runtime/player/InputManager.h"
 #include "platform/runtime/player/PlayerState.h"
 #include "platform/runtime/player/PlayerTrace.h"
@@ -109,6 +110,7 @@ bool InitializeGfxDevice() {
 
 bool PlayerInitEngineGraphics() {
     TracePlayerStep("runtime: PlayerInitEngineGraphics");
+    SetupBuiltinShaderTextures();
     return true;
 }
 

@@ -23,6 +23,8 @@
 
 namespace rt {
 
+enum RenderingPath { kRenderingPathVertexLit = 0, kRenderingPathForward = 1, kRenderingPathDeferred = 2 };
+
 enum CameraClearFlags {
     kClearSkybox = 1,
     kClearSolidColor = 2,
@@ -70,6 +72,8 @@ public:
     // -1: the player's setting.
     int GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
+    // The path the camera renders with: its own, or the player's (the forward path, 1).
+    int GetActualRenderingPath() const { return m_RenderingPath >= 0 ? m_RenderingPath : kRenderingPathForward; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
     void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewport; }

@@ -14,9 +14,14 @@ enum SceneClassID {
     kClassMeshRenderer = 23,
     kClassRenderer = 25,
     kClassMeshFilter = 33,
+    kClassPhysicsManager = 55,
+    kClassCollider = 56,
     kClassAnimator = 95,
     kClassLight = 108,
+    kClassPhysicMaterial = 134,
+    kClassCapsuleCollider = 136,
     kClassSkinnedMeshRenderer = 137,
+    kClassTerrainCollider = 154,
     kClassParticleSystem = 198,
 };
 

@@ -16,7 +16,9 @@
 #include "platform/runtime/scene/Renderer.h"
 #include "platform/runtime/scene/TagManager.h"
 #include "platform/runtime/scene/Transform.h"
+#include "platform/runtime/settings/QualitySettings.h"
 #include "platform/runtime/settings/RenderSettings.h"
+#include "platform/runtime/shaders/ShaderConstantSetup.h"
 
 namespace rt {
 
@@ -24,6 +26,8 @@ namespace {
 
 bool s_hasOcclusionData = false;
 CameraRenderHook s_cameraHook = nullptr;
+LightmappedPassHook s_lightmappedHook = nullptr;
+LitPassHook s_litHook = nullptr;
 std::vector<CameraRenderRecord> s_lastRender;
 
 // The six planes (a, b, c, d with a x + b y + c z + d >= 0 inside) of a world-to-clip matrix
@@ -156,10 +160,64 @@ void beginCamera(const Camera& camera, const RenderTexture* filterTarget) {
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
 }
 
+// The camera's own set-up again after drawing elsewhere (a shadow map): its target, viewport
+// and matrices, nothing cleared.
+void restoreCamera(int cameraID, RenderTexture* into) {
+    const Camera* camera = dynamic_cast<const Camera*>(Object::IDToPointer(cameraID));
+    if (!camera) return;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(into);
+    const Rectf r = camera->GetScreenViewportRect();
+    device.ResetCameraState(into && into != camera->GetTargetTexture()
+                                ? RectInt(0, 0, into->GetWidth(), into->GetHeight())
+                                : RectInt(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                                          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))));
+    device.SetProjectionMatrix(camera->GetProjectionMatrix());
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+}
+
+// The bounds around every renderer of `ids`.
+AABB boundsOf(const std::vector<int>& ids) {
+    bool any = false;
+    Vector3f lo, hi;
+    for (int id : ids) {
+        const Renderer* r = dynamic_cast<const Renderer*>(Object::IDToPointer(id));
+        if (!r) continue;
+        const AABB b = r->GetWorldAABB();
+        const Vector3f bl = b.GetMin(), bh = b.GetMax();
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], bl[a]) : bl[a];
+            hi[a] = any ? std::max(hi[a], bh[a]) : bh[a];
+        }
+        any = true;
+    }
+    return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
+
 // The renderers of `ids` that still exist, drawn.
 void drawRenderers(const Camera& camera, const std::vector<int>& ids) {
     for (int id : ids)
         if (Renderer* r = dynamic_cast<Renderer*>(Object::IDToPointer(id))) drawSceneRenderer(camera, *r);
+}
+
+// The lightmapped pass: its hook, then its renderers.
+void drawLightmappedPass(Camera& camera, RenderTexture* into, const std::vector<int>& ids) {
+    if (ids.empty()) return;
+    RenderTexture* release = nullptr;
+    if (s_lightmappedHook) {
+        LightmappedPass pass;
+        pass.camera = &camera;
+        pass.mainLight = FindMainDirectionalLight();
+        pass.mainLightHasShadows = pass.mainLight && pass.mainLight->GetShadows() != kShadowsNone &&
+                                   GetQualitySettings().GetCurrent().shadows != 0;
+        pass.bounds = boundsOf(ids);
+        const int cameraID = camera.GetInstanceID();
+        pass.restoreCameraSetup = [cameraID, into] { restoreCamera(cameraID, into); };
+        release = s_lightmappedHook(pass);
+    }
+    if (Object::IDToPointer(camera.GetInstanceID())) drawRenderers(camera, ids);
+    if (release) RenderTexture::ReleaseTemporary(release);
 }
 
 // The camera's texture for its image filters; null (and the camera draws straight into its
@@ -217,6 +275,8 @@ void CullSceneRenderers(const Camera& camera, std::vector<Renderer*>& visible) {
 }
 
 void SetCameraRenderHook(CameraRenderHook hook) { s_cameraHook = hook; }
+void SetLightmappedPassHook(LightmappedPassHook hook) { s_lightmappedHook = hook; }
+void SetLitPassHook(LitPassHook hook) { s_litHook = hook; }
 
 void RenderCameras() {
     std::vector<Camera*> cameras;
@@ -237,7 +297,7 @@ void RenderCameras() {
     s_lastRender.clear();
     std::vector<IntermediateRenderer*> visible;
     std::vector<Renderer*> sceneVisible;
-    std::vector<int> opaque, transparent;
+    std::vector<int> opaque, lightmapped, transparent;
     GfxDevice& device = GetGfxDevice();
     device.SetSceneLights(collectSceneLights());
     for (int cameraID : cameraIDs) {
@@ -250,15 +310,26 @@ void RenderCameras() {
         RenderTexture* into = filterTarget ? filterTarget : target;
         if (into || device.GetRenderTarget().IsValid()) RenderTexture::SetActive(into);
         beginCamera(*camera, filterTarget);
+        SetupCameraShaderConstants(*camera);
+        SetupMainDirectionalLight(FindMainDirectionalLight(), 1.0f);
         if (s_cameraHook) s_cameraHook(*camera);
         CullSceneRenderers(*camera, sceneVisible);
         std::stable_sort(sceneVisible.begin(), sceneVisible.end(),
                          [](const Renderer* a, const Renderer* b) { return queueOf(*a) < queueOf(*b); });
         const int sceneDrawn = static_cast<int>(sceneVisible.size());
         opaque.clear();
+        lightmapped.clear();
         transparent.clear();
-        for (Renderer* r : sceneVisible) (queueOf(*r) < 2500 ? opaque : transparent).push_back(r->GetInstanceID());
+        for (Renderer* r : sceneVisible)
+            (queueOf(*r) >= 2500 ? transparent : r->IsLightmapped() ? lightmapped : opaque).push_back(r->GetInstanceID());
+        if (s_litHook) s_litHook();
         drawRenderers(*camera, opaque);
+        drawLightmappedPass(*camera, into, lightmapped);
+        camera = dynamic_cast<Camera*>(Object::IDToPointer(cameraID));
+        if (!camera) {
+            if (filterTarget) RenderTexture::ReleaseTemporary(filterTarget);
+            continue;
+        }
         if (filterTarget && !camera->GetImageFilters().GetAfterOpaque().empty()) {
             filterTarget = RunImageFilters(camera->GetImageFilters().GetAfterOpaque(), filterTarget, nullptr, false);
             camera = dynamic_cast<Camera*>(Object::IDToPointer(cameraID));

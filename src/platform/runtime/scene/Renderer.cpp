@@ -78,6 +78,7 @@ void Renderer::CopyPropertiesFrom(const Component& source) {
     m_Enabled = r->m_Enabled;
     m_CastShadows = r->m_CastShadows;
     m_ReceiveShadows = r->m_ReceiveShadows;
+    m_LightmapIndex = r->m_LightmapIndex;
     m_Materials = r->m_Materials;  // a copy shares the materials, instances included
     m_PropertyBlock = r->m_PropertyBlock;
 }

@@ -33,6 +33,11 @@ public:
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
+    // The lightmap the renderer is baked into: 0 .. 253 a lightmap of the lightmap settings,
+    // 254 and 255 (the default) none.
+    int GetLightmapIndex() const { return m_LightmapIndex; }
+    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    bool IsLightmapped() const { return m_LightmapIndex >= 0 && m_LightmapIndex < 0xFE; }
 
     int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
     // New slots are empty. A count below 0 or above kMaxMaterialSlots is refused (false,
@@ -73,6 +78,7 @@ private:
     bool m_Enabled = true;
     bool m_CastShadows = true;
     bool m_ReceiveShadows = true;
+    int m_LightmapIndex = 0xFF;
     std::vector<int> m_Materials;  // instance ids, 0 for an empty slot
     std::vector<int> m_Instances;  // instance ids of the copies this renderer made
     MaterialPropertyBlock m_PropertyBlock;

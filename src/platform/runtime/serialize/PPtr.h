@@ -30,7 +30,9 @@ ZV_PPTR_TYPE_NAME(Transform);
 ZV_PPTR_TYPE_NAME(Material);
 ZV_PPTR_TYPE_NAME(Shader);
 ZV_PPTR_TYPE_NAME(Texture);
+ZV_PPTR_TYPE_NAME(Texture2D);
 ZV_PPTR_TYPE_NAME(Mesh);
+ZV_PPTR_TYPE_NAME(TerrainData);
 
 Object* PPtrResolve(int instanceID);
 

@@ -1,5 +1,7 @@
 #include "platform/runtime/serialize/ProxyTransfer.h"
 
+#include "platform/runtime/serialize/NameConversion.h"
+
 namespace rt {
 
 TypeTreeNode ProxyTransfer::Leaf(const char* type, const char* name, int size, int meta) {
@@ -14,7 +16,17 @@ TypeTreeNode ProxyTransfer::Leaf(const char* type, const char* name, int size, i
 TypeTreeNode& ProxyTransfer::AddNode(const char* type, const char* name, int size, int meta) {
     TypeTreeNode& parent = *m_Stack.back();
     parent.children.push_back(Leaf(type, name, size, meta));
+    parent.children.back().oldNames = GetAllowedOldNames(parent.type, name);
     return parent.children.back();
+}
+
+void ProxyTransfer::AddArray(const char* type, const char* name, int meta, const char* elementType,
+                             int elementSize) {
+    TypeTreeNode& node = AddNode(type, name, -1, meta);
+    TypeTreeNode array = Leaf("Array", "Array", -1, 0);
+    array.children.push_back(Leaf("int", "size", 4, 0));
+    array.children.push_back(Leaf(elementType, "data", elementSize, 0));
+    node.children.push_back(array);
 }
 
 void ProxyTransfer::Align() {

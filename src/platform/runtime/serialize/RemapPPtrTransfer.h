@@ -3,6 +3,8 @@
 // replaces its instance id by what the remap function gives for it (a clone points its
 // references at the copies, a loader at the loaded objects). Other fields are untouched.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/serialize/PPtr.h"
 #include "platform/runtime/serialize/SerializeTraits.h"
@@ -29,6 +31,14 @@ public:
         (void)name;
         (void)metaFlags;
         data.SetInstanceID(m_Remap(data.GetInstanceID()));
+    }
+    // Strings hold no references; a vector's elements may.
+    void Transfer(std::string&, const char*, int = 0) {}
+    template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        for (T& item : data) Transfer(item, "data");
     }
     template <class T>
     void TransferWithTypeName(T& data, const char* name, const char* typeName, int metaFlags = 0) {

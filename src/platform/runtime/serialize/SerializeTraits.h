@@ -13,6 +13,7 @@
 //           t.Transfer(v.x, "x"); t.Transfer(v.y, "y"); t.Transfer(v.z, "z");
 //       }
 //   };
+#include <cstddef>
 #include <cstdint>
 
 namespace rt {
@@ -38,5 +39,18 @@ ZV_BASIC_SERIALIZE_TRAITS(float, "float");
 #undef ZV_BASIC_SERIALIZE_TRAITS
 
 static_assert(sizeof(bool) == 1 && sizeof(float) == 4, "the byte layout needs 1-byte bools and 4-byte floats");
+
+// Arrays (std::vector of a field type) are stored as a 32-bit count and the elements one after
+// the other; each transfer has its own overload for them. A reader takes no more elements
+// than the bytes left could hold: at least kByteSize bytes each when the element's traits
+// give one (a compound of fixed size declares it), one byte otherwise.
+template <class T, class = void>
+struct SerializeMinByteSize {
+    static constexpr size_t value = 1;
+};
+template <class T>
+struct SerializeMinByteSize<T, decltype(void(SerializeTraits<T>::kByteSize))> {
+    static constexpr size_t value = SerializeTraits<T>::kByteSize > 0 ? SerializeTraits<T>::kByteSize : 1;
+};
 
 }  // namespace rt

@@ -16,4 +16,16 @@ bool StreamedBinaryRead::ReadPPtr(int* instanceID) {
     return true;
 }
 
+bool StreamedBinaryRead::ReadCount(size_t elementSize, size_t* count) {
+    int32_t n = 0;
+    ReadBasic(n);
+    if (m_Failed) return false;
+    if (n < 0 || static_cast<size_t>(n) > (m_Size - m_Position) / elementSize) {
+        m_Failed = true;
+        return false;
+    }
+    *count = static_cast<size_t>(n);
+    return true;
+}
+
 }  // namespace rt

@@ -2,9 +2,11 @@
 // The binary write transfer: the fields in the order the class transfers them, basic values
 // little endian and packed, Align() padding with zero bytes to a multiple of four from the
 // start of the object's bytes. References are written as (file id, path id) through a mapper,
-// or as (instance id, 0) without one.
+// or as (instance id, 0) without one. A vector and a string are their count (int) and then
+// their elements; a class that pads after one calls Align() itself.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/serialize/PPtr.h"
@@ -37,6 +39,19 @@ public:
         (void)name;
         (void)metaFlags;
         WritePPtr(data.GetInstanceID());
+    }
+    template <class T>
+    void Transfer(std::vector<T>& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        WriteBasic(static_cast<int32_t>(data.size()));
+        for (T& item : data) Transfer(item, "data");
+    }
+    void Transfer(std::string& data, const char* name, int metaFlags = 0) {
+        (void)name;
+        (void)metaFlags;
+        WriteBasic(static_cast<int32_t>(data.size()));
+        m_Out.insert(m_Out.end(), data.begin(), data.end());
     }
     // A field written under another type name than its C++ type's (a bool stored as "UInt8").
     template <class T>

@@ -14,9 +14,10 @@ void QualitySettings::Reset() {
         float distance;
         int antiAliasing;
         int anisotropic;
+        int cascades;
     } kLevels[] = {
-        {"Fastest", 0, 15.0f, 0, 0},  {"Fast", 0, 20.0f, 0, 0},     {"Simple", 1, 20.0f, 0, 1},
-        {"Good", 2, 40.0f, 0, 1},     {"Beautiful", 2, 70.0f, 2, 2}, {"Fantastic", 2, 150.0f, 4, 2},
+        {"Fastest", 0, 15.0f, 0, 0, 1},  {"Fast", 0, 20.0f, 0, 0, 1},     {"Simple", 1, 20.0f, 0, 1, 1},
+        {"Good", 2, 40.0f, 0, 1, 2},     {"Beautiful", 2, 70.0f, 2, 2, 2}, {"Fantastic", 2, 150.0f, 4, 2, 4},
     };
     m_QualitySettings.clear();
     for (const auto& l : kLevels) {
@@ -26,6 +27,7 @@ void QualitySettings::Reset() {
         level.shadowDistance = l.distance;
         level.antiAliasing = l.antiAliasing;
         level.anisotropicTextures = l.anisotropic;
+        level.shadowCascades = l.cascades;
         m_QualitySettings.push_back(level);
     }
     m_CurrentQuality = 3;

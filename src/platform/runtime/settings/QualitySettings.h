@@ -15,6 +15,7 @@ struct QualityLevel {
     float shadowDistance = 40.0f;
     int antiAliasing = 0;
     int anisotropicTextures = 1;
+    int shadowCascades = 1;  // of a directional light's shadow map, with screen-space shadows
 };
 
 class QualitySettings {

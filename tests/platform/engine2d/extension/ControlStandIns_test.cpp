@@ -111,7 +111,10 @@ TEST_F(ControlStandInsTest, AnEditBoxIsAButtonOfItsSizeOverItsBackground) {
     e2d::EditBox* box = e2d::EditBox::create(e2d::Size(200, 40), background);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(9, box->getGUIType());
+    EXPECT_EQ(e2d::Size(200, 40), box->getPreferredSize());
+    box->layout();  // the content size follows the layout
     EXPECT_EQ(e2d::Size(200, 40), box->getContentSize());
+    EXPECT_EQ(e2d::Size(200, 40), background->getContentSize());
     EXPECT_EQ(background, box->getBackgroundSprite());
     android::clearLog();
     EXPECT_EQ(nullptr, e2d::EditBox::create(e2d::Size(1, 1), nullptr));
