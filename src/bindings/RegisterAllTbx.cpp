@@ -76,7 +76,7 @@ void setBridges(lua_State* L) {
         lua_getfield(L, LUA_REGISTRYINDEX, b.type);
         if (lua_istable(L, -1)) {
             lua_pushstring(L, b.member.name);
-            zvb::pushBinding(L, b.member.fn, b.member.name, b.member.binding, "", b.type);
+            zvb::pushBinding(L, b.member.fn, b.member.name, b.member.binding, "", b.type, b.member.signature);
             lua_rawset(L, -3);
         }
         lua_pop(L, 1);

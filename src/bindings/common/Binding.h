@@ -73,7 +73,21 @@
 //   class's form; surplus arguments are ignored (methodExact compares the count), and the
 //   *ByArity forms take the widest form the arguments cover (optional trailing arguments).
 //
-// A kind the conventions lack is one more specialisation of that convention's Arg or Push.
+// A kind the conventions lack is one more specialisation of that convention's Arg or Push
+// (and of its Kind, for the name the script API's reference gives it).
+//
+// The reference (docs/lua-api.md, written by tools/lua_api_doc from the registered state) reads
+// each generated row from its form, which describes itself (BindingDescription.h): a new row
+// needs nothing more than running the tool again. A hand-written body declares what it takes
+// and gives beside its row, as the row's fourth field (a property's: property()'s last
+// argument, the kind of its value); the tool refuses a hand-written row without one:
+//
+//     {"registerScriptHandler", OneByOne_registerScriptHandler, nullptr,
+//      "method (handler: function, kind: integer); ui"},   // "; <convention>": it follows that one
+//     {"GetComponent", tbx::body<&getComponent>, "GameObject_USER_GetComponent",
+//      "method (className: string) | (_, classID: integer) -> ZVNEngine.Component or nil"},
+//
+// What a member does that its entry cannot say goes into docs/lua-api-notes.md.
 #include "bindings/common/BindingClass.h"
 #include "bindings/common/BindingErrors.h"
 #include "bindings/common/BindingForms.h"

@@ -17,6 +17,7 @@ namespace {
 struct InternedInfo {
     std::string method, binding, type;
     BindingInfo info;
+    const char* signature = nullptr;
 };
 
 // Registrations run on the main thread only; the infos outlive every Lua state (a closure of
@@ -24,6 +25,19 @@ struct InternedInfo {
 std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*>& infoTable() {
     static std::map<std::tuple<std::string, std::string, std::string>, InternedInfo*> table;
     return table;
+}
+
+// The same entries by the address of their info.
+std::map<const BindingInfo*, InternedInfo*>& infoIndex() {
+    static std::map<const BindingInfo*, InternedInfo*> index;
+    return index;
+}
+
+InternedInfo* internedOf(const BindingInfo* info) {
+    if (!info) return nullptr;
+    auto& index = infoIndex();
+    auto it = index.find(info);
+    return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -69,13 +83,34 @@ const BindingInfo* internBinding(const char* method, const char* binding, const 
     entry.type = std::get<2>(key);
     entry.info = BindingInfo{entry.method.c_str(), entry.binding.c_str(), entry.type.c_str()};
     table.emplace(key, &entry);
+    infoIndex().emplace(&entry.info, &entry);
     return &entry.info;
 }
 
 void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
-                 const char* type) {
-    lua_pushlightuserdata(L, const_cast<BindingInfo*>(internBinding(method, binding, prefix, type)));
+                 const char* type, const char* signature) {
+    const BindingInfo* info = internBinding(method, binding, prefix, type);
+    if (signature) {
+        if (InternedInfo* entry = internedOf(info)) entry->signature = signature;
+    }
+    lua_pushlightuserdata(L, const_cast<BindingInfo*>(info));
     lua_pushcclosure(L, fn, 1);
+}
+
+const BindingInfo* closureBinding(lua_State* L, int index) {
+    if (!lua_iscfunction(L, index)) return nullptr;
+    const char* name = lua_getupvalue(L, index, 1);
+    if (!name) return nullptr;
+    const void* p = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    // Only a pointer the table handed out is one: any other upvalue is not looked into.
+    InternedInfo* entry = internedOf(static_cast<const BindingInfo*>(p));
+    return entry ? &entry->info : nullptr;
+}
+
+const char* bindingSignature(const BindingInfo* info) {
+    const InternedInfo* entry = internedOf(info);
+    return entry ? entry->signature : nullptr;
 }
 
 void pushMembers(lua_State* L, const char* prefix, const char* type, const Member* members, std::size_t count) {
@@ -83,16 +118,16 @@ void pushMembers(lua_State* L, const char* prefix, const char* type, const Membe
         const Member& m = members[i];
         if (!m.property) {
             lua_pushstring(L, m.name);
-            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type, m.signature);
             lua_rawset(L, -3);
             continue;
         }
         if (m.fn) {
-            pushBinding(L, m.fn, m.name, m.binding, prefix, type);
+            pushBinding(L, m.fn, m.name, m.binding, prefix, type, m.signature);
             setAccessor(L, ".get", nullptr, m.name);
         }
         if (m.setter) {
-            pushBinding(L, m.setter, m.name, m.setterBinding, prefix, type);
+            pushBinding(L, m.setter, m.name, m.setterBinding, prefix, type, m.signature);
             setAccessor(L, ".set", nullptr, m.name);
         }
     }

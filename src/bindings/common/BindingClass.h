@@ -25,18 +25,23 @@ inline const BindingInfo* currentBinding(lua_State* L) {
 // it null: the Lua name, or "constructor" for "new"); the 3D side's classes have no prefix and
 // their rows name their bindings in full. A property has a getter (`fn`, null for a
 // write-only one) and a setter (null for a read-only one), each with its own binding name.
+// `signature`: what a hand-written body takes and gives, for the script API's reference
+// (BindingDescription.h says how to write it); generated forms describe themselves.
 struct Member {
     const char* name;
     lua_CFunction fn;
     const char* binding = nullptr;
+    const char* signature = nullptr;
     lua_CFunction setter = nullptr;
     const char* setterBinding = nullptr;
     bool property = false;
 };
 
+// `signature`, where the getter or setter is hand-written: the kind of the property's value.
 inline constexpr Member property(const char* name, const char* getterBinding, lua_CFunction getter,
-                                 const char* setterBinding = nullptr, lua_CFunction setter = nullptr) {
-    return Member{name, getter, getterBinding, setter, setterBinding, true};
+                                 const char* setterBinding = nullptr, lua_CFunction setter = nullptr,
+                                 const char* signature = nullptr) {
+    return Member{name, getter, getterBinding, signature, setter, setterBinding, true};
 }
 
 struct ClassSpec {
@@ -71,9 +76,15 @@ void pushMembers(lua_State* L, const char* prefix, const char* type, const Membe
 // null; the sub-table is made on first use. (tolua++'s ".get" / ".set" tables, and the
 // class runtime's accessor tables of static classes.)
 void setAccessor(lua_State* L, const char* key, void* lightKey, const char* name);
-// One C closure of `fn` carrying the info of (method, binding) in `type`.
+// One C closure of `fn` carrying the info of (method, binding) in `type`; a row's declared
+// signature is kept with that info.
 void pushBinding(lua_State* L, lua_CFunction fn, const char* method, const char* binding, const char* prefix,
-                 const char* type);
+                 const char* type, const char* signature = nullptr);
+
+// For the script API's reference: the info of the closure at `index` when it is a binding
+// (null for any other value), and the signature its row declared (null for none).
+const BindingInfo* closureBinding(lua_State* L, int index);
+const char* bindingSignature(const BindingInfo* info);
 
 // The object a collector deletes: the one the userdata of `type` at 1 owns. The value gives
 // it up as it is taken, so a second call (a script can reach a class's ".collector" and call

@@ -21,6 +21,13 @@
 //   argumentFailed(L, info) what an argument that does not convert returns (or raises)
 //   kOptionalTrailing      by-arity choice: true takes the widest form the arguments cover
 //                          (missing optional arguments), false only the one that fits exactly
+//   kName, kErrors         for the script API's reference: the convention's name and what its
+//                          errors are (BindingDescription.h); Kind<T> names the argument and
+//                          result kinds (arg(), result()) where CommonKind does not
+//   nilReceiver<Self>()    optional: what a nil receiver raises, where that is the class's
+//
+// A row's form describes itself to the reference with describeForm<itself, *Description>()
+// (the descriptions below), so a new row needs nothing more.
 //
 // The arguments convert in order and the first that fails stops the call before anything is
 // changed. Main thread only, like the Lua state.
@@ -32,6 +39,7 @@
 #include <utility>
 
 #include "bindings/common/BindingClass.h"
+#include "bindings/common/BindingDescription.h"
 
 namespace zvb {
 
@@ -201,6 +209,20 @@ int chooseArity(const int (&arities)[N], int argc) {
 }
 
 }  // namespace detail
+
+// ---- what the forms tell the reference --------------------------------------------------------
+
+template <class Conv, auto F, class Self = typename MethodTraits<decltype(F)>::Self, Count N = Count::Convention>
+using MethodDescription = FormDescriptionOf<FormKind::Method, Conv, Self, N == Count::Exact, MethodTraits<decltype(F)>>;
+template <class Conv, auto F, Count N = Count::Convention>
+using FunctionDescription =
+    FormDescriptionOf<FormKind::ClassFunction, Conv, void, N == Count::Exact, FunctionTraits<decltype(F)>>;
+template <class Conv, auto F0, auto... Fs>
+using MethodByArityDescription = FormDescriptionOf<FormKind::Method, Conv, typename MethodTraits<decltype(F0)>::Self,
+                                                   false, MethodTraits<decltype(F0)>, MethodTraits<decltype(Fs)>...>;
+template <class Conv, auto F0, auto... Fs>
+using FunctionByArityDescription = FormDescriptionOf<FormKind::ClassFunction, Conv, void, false,
+                                                     FunctionTraits<decltype(F0)>, FunctionTraits<decltype(Fs)>...>;
 
 // ---- forms ---------------------------------------------------------------------------------
 

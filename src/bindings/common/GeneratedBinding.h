@@ -320,6 +320,51 @@ ClassSpec classSpec(const char* name, const char* prefix, lua_CFunction collecto
     return ClassSpec{name, LuaType<T>::name, base, prefix, record ? typeid(T).name() : nullptr, collector};
 }
 
+// ---- kinds, as the reference names them -----------------------------------------------------
+
+template <class T, class = void>
+struct ZVB_DESCRIPTION_LOCAL UiKind : CommonKind<T> {};
+
+#define ZVB_UI_KIND(Type, text)                          \
+    template <>                                          \
+    struct ZVB_DESCRIPTION_LOCAL UiKind<Type> {          \
+        static std::string arg() { return text; }        \
+        static std::string result() { return text; }     \
+    }
+ZVB_UI_KIND(e2d::Vec2, "{x, y}");
+ZVB_UI_KIND(e2d::Vec3, "{x, y, z}");
+ZVB_UI_KIND(rt::Vector3f, "{x, y, z}");
+ZVB_UI_KIND(e2d::Size, "{width, height}");
+ZVB_UI_KIND(e2d::Rect, "{x, y, width, height}");
+ZVB_UI_KIND(e2d::Color3B, "{r, g, b} (0-255)");
+ZVB_UI_KIND(e2d::Color4B, "{r, g, b, a} (0-255)");
+ZVB_UI_KIND(e2d::Color4F, "{r, g, b, a} (0-1)");
+ZVB_UI_KIND(e2d::Mat4, "{16 numbers}");
+ZVB_UI_KIND(Bytes, "string (bytes)");
+ZVB_UI_KIND(ScriptFunction, "function");
+ZVB_UI_KIND(ScriptFunctionOrNone, "function or nil");
+ZVB_UI_KIND(std::vector<std::string>, "{string}");
+ZVB_UI_KIND(std::optional<std::string>, "string (bytes) or nil");
+ZVB_UI_KIND(std::vector<e2d::Node*>, "{ui.Node} (each as its UI kind's class)");
+#undef ZVB_UI_KIND
+
+// Objects: never nil as arguments; nil for none as results (a plain node as its UI kind's class).
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL UiKind<T*, std::enable_if_t<HasLuaType<T>::value>> {
+    static std::string arg() { return LuaType<T>::name; }
+    static std::string result() {
+        if constexpr (std::is_same<T, e2d::Node>::value) return "ui.Node (as its UI kind's class) or nil";
+        return std::string(LuaType<T>::name) + " or nil";
+    }
+};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL UiKind<const T*, std::enable_if_t<HasLuaType<T>::value>> : UiKind<T*> {};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL UiKind<std::vector<T*>, std::enable_if_t<HasLuaType<T>::value && !std::is_same<T, e2d::Node>::value>> {
+    static std::string arg() { return std::string("{") + LuaType<T>::name + "}"; }
+    static std::string result() { return arg(); }
+};
+
 // ---- the convention ------------------------------------------------------------------------
 
 namespace detail {
@@ -342,6 +387,17 @@ inline void checkClass(lua_State* L, const BindingInfo* info) {
 }  // namespace detail
 
 struct UiGenerated {
+    static constexpr const char* kName = "ui";
+    static constexpr const char* kErrors =
+        "A receiver that is not of the class raises `ferror in function '<binding>'.`; one whose object is gone "
+        "raises `invalid 'cobj' in function '<binding>'`. Another number of arguments logs `<member> has wrong "
+        "number of arguments: <n>, was expecting <m> \\n` and raises the ferror; class functions "
+        "(`Class:name(...)`) want the class table first and log the line ending `\\n `. An argument that does "
+        "not convert logs `#ferror: <binding>: argument #<i> is '<type>'; '<kind>' expected.` and the call does "
+        "nothing and returns nothing. Numbers must be numbers (a numeric text is not one); nil reads as false "
+        "for a boolean. Of several forms by count, the one of exactly that count is taken.";
+    template <class T>
+    using Kind = UiKind<T>;
     template <class T>
     using Arg = zvb::Arg<T>;
     template <class R, class V>
@@ -377,21 +433,25 @@ struct UiGenerated {
 // LoggedCount, when given, is the count the wrong-number line names instead of the real one.
 template <auto F, int LoggedCount = -1>
 int method(lua_State* L) {
+    describeForm<&method<F, LoggedCount>, MethodDescription<UiGenerated, F>>();
     return methodForm<UiGenerated, F, typename MethodTraits<decltype(F)>::Self, Count::Convention, LoggedCount>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int methodByArity(lua_State* L) {
+    describeForm<&methodByArity<Expected, F0, Fs...>, MethodByArityDescription<UiGenerated, F0, Fs...>>();
     return methodByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
 template <auto F>
 int classFn(lua_State* L) {
+    describeForm<&classFn<F>, FunctionDescription<UiGenerated, F>>();
     return functionForm<UiGenerated, F>(L);
 }
 
 template <int Expected, auto F0, auto... Fs>
 int classFnByArity(lua_State* L) {
+    describeForm<&classFnByArity<Expected, F0, Fs...>, FunctionByArityDescription<UiGenerated, F0, Fs...>>();
     return functionByArityForm<UiGenerated, Expected, F0, Fs...>(L);
 }
 
@@ -400,6 +460,7 @@ int classFnByArity(lua_State* L) {
 // error names the constructor binding.
 template <class T, T* (*Make)()>
 int constructor(lua_State* L) {
+    describeForm<&constructor<T, Make>, FunctionDescription<UiGenerated, Make>>();
     const BindingInfo* info = currentBinding(L);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) {

@@ -44,6 +44,13 @@ inline void handWrittenClass(lua_State* L, const BindingInfo* info) {
 }
 
 struct UiManual : UiGenerated {
+    static constexpr const char* kName = "ui hand-written";
+    static constexpr const char* kErrors =
+        "A receiver that is not of the class raises tolua++'s argument error, `error in function '<binding>'.` "
+        "with a line naming the argument and the types; one whose object is gone raises `invalid 'cobj' in "
+        "function '<binding>'`. A wrong number of arguments only logs `<member> has wrong number of arguments: "
+        "<n>, was expecting <m> \\n` and returns nothing; an argument that does not convert returns nothing and "
+        "calls nothing. Bodies that check more say so beside their entry.";
     template <class Self>
     static Self* self(lua_State* L, const BindingInfo* info) {
         return handWrittenSelf<Self>(L, info->type, info->binding);
@@ -67,6 +74,7 @@ struct UiManual : UiGenerated {
 
 template <auto F>
 int manualMethod(lua_State* L) {
+    describeForm<&manualMethod<F>, MethodDescription<UiManual, F>>();
     return methodForm<UiManual, F>(L);
 }
 

@@ -318,13 +318,17 @@ const zvb::Member kAnimationMembers[] = {
     {"Play", methodByArity<&playDefault, &playName, &play>, "Animation_Play"},
     {"PlayIdx", methodByArity<&playDefault, &playIndex, &playAt>, "Animation_Playi"},
     {"PlayState", methodByArity<&playDefault, &playStateOnly, &playState>, "Animation_PlayState"},
-    {"CrossFade", tbx::body<&crossFade>, "Animation_CrossFade"},
-    {"CrossFadeIdx", tbx::body<&crossFadeIdx>, "Animation_CrossFadeIdx"},
-    {"CrossFadeState", tbx::body<&crossFadeState>, "Animation_CrossFadeState"},
+    {"CrossFade", tbx::body<&crossFade>, "Animation_CrossFade", "method (name: string [, fade: number [, mode: integer]])"},
+    {"CrossFadeIdx", tbx::body<&crossFadeIdx>, "Animation_CrossFadeIdx",
+     "method (index: integer [, fade: number [, mode: integer]])"},
+    {"CrossFadeState", tbx::body<&crossFadeState>, "Animation_CrossFadeState",
+     "method (state: ZVNEngine.AnimationState [, fade: number [, mode: integer]])"},
     {"Blend", method<&blend>, "Animation_Blend"},
     {"CrossFadeQueued", method<&crossFadeQueued>, "Animation_CrossFadeQueued"},
     {"PlayQueued", method<&playQueued>, "Animation_PlayQueued"},
-    {"AddClip", tbx::body<&addClip>, "Animation_AddClip"},
+    {"AddClip", tbx::body<&addClip>, "Animation_AddClip",
+     "method (clip: ZVNEngine.AnimationClip, name: string, firstFrame: integer, lastFrame: integer, addLoopFrame: "
+     "boolean)"},
     {"RemoveClip", method<&removeClip>, "Animation_RemoveClip"},
     {"GetClipCount", method<legacy<&LegacyAnimation::GetClipCount>>, "Animation_GetClipCount"},
     {"RemoveClip2", method<&removeClipByName>, "Animation_RemoveClip2"},
@@ -333,7 +337,8 @@ const zvb::Member kAnimationMembers[] = {
     {"GetState", method<&state>, "Animation_GetState"},
     {"GetStateAtIndex", method<&stateAt>, "Animation_GetStateAtIndex"},
     {"GetStateCount", method<&stateCount>, "Animation_GetStateCount"},
-    {"BuildNameTable", tbx::body<&buildNameTable>, "Animation_BuildNameTable"},
+    {"BuildNameTable", tbx::body<&buildNameTable>, "Animation_BuildNameTable",
+     "method () -> {[state name] = index from 0} or nothing"},
 };
 
 }  // namespace

@@ -127,14 +127,16 @@ const zvb::Member kApplicationMembers[] = {
     property("engineVersion", "Application_Get_PropEngineVersion", function<&engineVersion>),
     {"CaptureScreenshot", tbx::functionByArity<&captureScreenshot, &rt::CaptureScreenshot>,
      "Application_USER_CaptureScreenshot"},
-    {"LoadLevelAsync", tbx::body<&loadLevelAsync>, "Application_USER_LoadLevelAsync"},
+    {"LoadLevelAsync", tbx::body<&loadLevelAsync>, "Application_USER_LoadLevelAsync",
+     "function (level: string or number, done: function or nil [, additive: boolean [, mustCompleteNextFrame: "
+     "boolean]]) -> AsyncOperation or nothing"},
 };
 
 const zvb::Member kAsyncOperationMembers[] = {
-    property("isDone", "AsyncOperation_Get_USER_isDone", tbx::body<&isDone>),
+    property("isDone", "AsyncOperation_Get_USER_isDone", tbx::body<&isDone>, nullptr, nullptr, "boolean"),
     property("priority", "AsyncOperation_Get_USER_PropPriority", tbx::body<&priority>,
-             "AsyncOperation_Set_USER_PropPriority", tbx::body<&setPriority>),
-    property("progress", "AsyncOperation_Get_USER_PropProgress", tbx::body<&progress>),
+             "AsyncOperation_Set_USER_PropPriority", tbx::body<&setPriority>, "integer"),
+    property("progress", "AsyncOperation_Get_USER_PropProgress", tbx::body<&progress>, nullptr, nullptr, "number"),
 };
 
 // Completions reach Lua through the reference registry.

@@ -34,7 +34,7 @@ const TbxBridge kBridges[] = {
     {"ui.Sprite", {"setMaterial", tbx::method<&e2d::Sprite::setMaterial>, "tolua_uilayer_Sprite_setMaterial"}},
     {"ui.Sprite",
      {"setPropertyBlock", tbx::method<&e2d::Sprite::setPropertyBlock>, "tolua_uilayer_Sprite_setPropertyBlock"}},
-    {"ui.GameScene", {"setfull3d", tbx::body<&setfull3d>, "lua_engine_GameScene_setfull3d"}},
+    {"ui.GameScene", {"setfull3d", tbx::body<&setfull3d>, "lua_engine_GameScene_setfull3d", "method ([full3d: boolean])"}},
 };
 
 }  // namespace

@@ -136,6 +136,11 @@ int findGameObjectsWithTag(lua_State* L, const char* fn) {
     return 1;
 }
 
+// A class name at 2, or (with three arguments) a class id at 3 and argument 2 not looked at.
+const char kComponentQuery[] = "method (className: string) | (_, classID: integer) -> ZVNEngine.Component or nil";
+const char kComponentsQuery[] =
+    "method (className: string) | (_, classID: integer) -> {ZVNEngine.Component} or nothing";
+
 const zvb::Member kGameObjectMembers[] = {
     kTbxObjectLifetimeMembers[0],
     kTbxObjectLifetimeMembers[1],
@@ -144,14 +149,17 @@ const zvb::Member kGameObjectMembers[] = {
     {"New", tbx::functionByArity<&create0, &create1>, "GameObject_USER_Internal_CreateGameObject"},
     {"Find", function<&find>, "GameObject_USER_Find"},
     {"AddComponent", method<&addComponent>, "GameObject_USER_AddComponent"},
-    {"GetComponent", tbx::body<&getComponent>, "GameObject_USER_GetComponent"},
-    {"GetComponentInChildren", tbx::body<&getComponentInChildren>, "GameObject_USER_GetComponentInChildren"},
-    {"GetComponents", tbx::body<&pushComponents>, "GameObject_USER_GetComponents"},
-    {"GetComponentsInChildren", tbx::body<&pushComponents>, "GameObject_USER_GetComponentsInChildren"},
+    {"GetComponent", tbx::body<&getComponent>, "GameObject_USER_GetComponent", kComponentQuery},
+    {"GetComponentInChildren", tbx::body<&getComponentInChildren>, "GameObject_USER_GetComponentInChildren",
+     kComponentQuery},
+    {"GetComponents", tbx::body<&pushComponents>, "GameObject_USER_GetComponents", kComponentsQuery},
+    {"GetComponentsInChildren", tbx::body<&pushComponents>, "GameObject_USER_GetComponentsInChildren",
+     kComponentsQuery},
     property("transform", "GameObject_Get_USER_PropTransform", method<&transformOf>),
     property("layer", "GameObject_Get_USER_PropLayer", method<&GameObject::GetLayer>, "GameObject_Set_USER_PropLayer",
              method<&GameObject::SetLayer>),
-    property("tag", "GameObject_Get_USER_PropTag", tbx::body<&tag>, "GameObject_Get_USER_PropTag", tbx::body<&tag>),
+    property("tag", "GameObject_Get_USER_PropTag", tbx::body<&tag>, "GameObject_Get_USER_PropTag", tbx::body<&tag>,
+             "string or nothing"),
     property("active", "GameObject_Get_USER_PropActive", method<&GameObject::IsActiveInHierarchy>,
              "GameObject_Set_USER_PropActive", method<&GameObject::SetActive>),
     property("activeSelf", "GameObject_Get_USER_PropActiveSelf", method<&GameObject::IsActive>),
@@ -160,7 +168,8 @@ const zvb::Member kGameObjectMembers[] = {
     property("staticBatchable", "GameObject_Get_USER_PropIsStaticBatchable", method<&GameObject::IsStaticBatchable>),
     {"SetActiveRecursively", method<&GameObject::SetActiveRecursively>, "GameObject_USER_SetActiveRecursively"},
     {"SetActive", method<&GameObject::SetActive>, "GameObject_USER_SetActive"},
-    {"FindGameObjectsWithTag", tbx::body<&findGameObjectsWithTag>, "GameObject_USER_FindGameObjectsWithTag"},
+    {"FindGameObjectsWithTag", tbx::body<&findGameObjectsWithTag>, "GameObject_USER_FindGameObjectsWithTag",
+     "method (tag: string) -> {ZVNEngine.GameObject} or nothing"},
     {"SetLayerInHierarchy", method<&setLayers>, "GameObject_USER_SetLayerInHierarchy"},
     {"SetSpeedInHierarchy", method<&setSpeeds>, "GameObject_USER_SetSpeedInHierarchy"},
     {"CompareTag", method<&compareTag>, "GameObject_USER_CompareTag"},

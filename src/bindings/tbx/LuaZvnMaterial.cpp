@@ -86,7 +86,9 @@ const zvb::Member kMaterialMembers[] = {
     property("passCount", "Material_Get_USER_PropPassCount", method<&Material::GetPassCount>),
     property("shader", "Material_Get_USER_PropShader", method<&Material::GetShader>, "Material_Set_USER_PropShader",
              method<&Material::SetShader>),
-    {"New", tbx::body<&create>, "Material_USER_Internal_Create"},
+    {"New", tbx::body<&create>, "Material_USER_Internal_Create",
+     "function (source: ZVNEngine.Material or ZVNEngine.Shader or nil [, hideFlags: integer, flag: boolean]) -> "
+     "ZVNEngine.Material or nothing"},
     {"SetColor", methodExact<byPropertyId<&Material::SetColor>>, "Material_USER_INTERNAL_CALL_SetColor"},
     {"GetColor", methodExact<byPropertyId<&Material::GetColor>>, "Material_USER_GetColor"},
     {"SetTexture", methodExact<byPropertyId<&Material::SetTexture>>, "Material_USER_SetTexture"},

@@ -206,17 +206,28 @@ using tbx::method;
 using tbx::methodNullFerror;
 using zvb::property;
 
+// ok (there are polygons), the path's status, its corners and whether each enters an off-mesh link.
+const char kPathSignature[] =
+    "function (from: Vector3, to: Vector3 [, areaMask: integer]) -> boolean, integer (status), {Vector3}, "
+    "{boolean} or nothing";
+
 const zvb::Member kNavMeshMembers[] = {
-    {"Raycast", body<&raycast>, "NavMesh_USER_INTERNAL_CALL_Raycast"},
-    {"SamplePosition", body<&samplePosition>, "NavMesh_USER_INTERNAL_CALL_SamplePosition"},
-    {"CalculatePath", body<&calculatePath>, "NavMesh_USER_INTERNAL_CALL_CalculatePathInternal"},
+    {"Raycast", body<&raycast>, "NavMesh_USER_INTERNAL_CALL_Raycast",
+     "function (from: Vector3, to: Vector3 [, areaMask: integer]) -> boolean (blocked), Vector3 (hit position) "
+     "or nothing"},
+    {"SamplePosition", body<&samplePosition>, "NavMesh_USER_INTERNAL_CALL_SamplePosition",
+     "function (position: Vector3 [, areaMask: integer [, maxDistance: number]]) -> boolean (found), Vector3 or "
+     "nothing"},
+    {"CalculatePath", body<&calculatePath>, "NavMesh_USER_INTERNAL_CALL_CalculatePathInternal", kPathSignature},
 };
 
 const zvb::Member kNavMeshAgentMembers[] = {
-    {"CalculatePath", body<&agentCalculatePath>, "NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal"},
+    {"CalculatePath", body<&agentCalculatePath>, "NavMeshAgent_USER_INTERNAL_CALL_CalculatePathInternal",
+     "method (target: Vector3) -> boolean, integer (status), {Vector3}, {boolean}"},
     {"Move", method<&NavMeshAgent::Move>, "NavMeshAgent_USER_INTERNAL_CALL_Move"},
     {"Warp", methodNullFerror<&NavMeshAgent::Warp>, "NavMeshAgent_USER_INTERNAL_CALL_Warp"},
-    {"Raycast", body<&agentRaycast>, "NavMeshAgent_USER_INTERNAL_CALL_Raycast"},
+    {"Raycast", body<&agentRaycast>, "NavMeshAgent_USER_INTERNAL_CALL_Raycast",
+     "method (target: Vector3) -> boolean (blocked), Vector3 (position), Vector3 (normal), number (distance)"},
     property("obstacleAvoidanceType", "NavMeshAgent_Get_USER_PropObstacleAvoidanceType",
              method<&NavMeshAgent::GetObstacleAvoidanceType>, "NavMeshAgent_Set_USER_PropObstacleAvoidanceType",
              method<&NavMeshAgent::SetObstacleAvoidanceType>),

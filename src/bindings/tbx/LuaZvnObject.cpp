@@ -43,7 +43,8 @@ void destroyAtFrameEnd(Object* o) { rt::DestroyObjectDelayed(o); }
 }  // namespace
 
 const zvb::Member kTbxObjectLifetimeMembers[4] = {
-    {"Instantiate", tbx::body<&cloneSingle>, "Object_USER_Internal_CloneSingle"},
+    {"Instantiate", tbx::body<&cloneSingle>, "Object_USER_Internal_CloneSingle",
+     "method () | (position: Vector3, rotation: Quaternion) -> the copy (its own class) or nothing"},
     {"DestroyImmediate", methodByArity<&destroyImmediate, &rt::DestroyObjectHighLevel>,
      "Object_USER_DestroyImmediate"},
     {"Destroy", methodByArity<&destroyAtFrameEnd, &rt::DestroyObjectDelayed>, "Object_USER_Destroy"},

@@ -160,14 +160,18 @@ using tbx::function;
 using zvb::property;
 
 const zvb::Member kResourcesMembers[] = {
-    {"Load", body<&load>, "Resources_USER_Load"},
-    {"LoadAsync", body<&loadAsync>, "Resources_USER_LoadAsync"},
-    {"UnloadUnusedAssets", body<&unloadUnusedAssets>, "Resources_UnloadUnusedAssets"},
+    {"Load", body<&load>, "Resources_USER_Load",
+     "function (name: string or hash: integer [, className: string [, unloadStreams: boolean]]) -> the object (its "
+     "own class) or nil, or nothing"},
+    {"LoadAsync", body<&loadAsync>, "Resources_USER_LoadAsync",
+     "function (name: string or hash: integer [, done: function]) -> integer (the name's hash) or nothing"},
+    {"UnloadUnusedAssets", body<&unloadUnusedAssets>, "Resources_UnloadUnusedAssets", "function ([done: function])"},
     {"UnloadAsset", tbx::functionByArity<&unloadAsset, &unloadAssetAfter>, "Resources_USER_UnloadAsset"},
-    {"ReloadMainData", body<&reloadMainData>, "Resources_ReloadMainData"},
+    {"ReloadMainData", body<&reloadMainData>, "Resources_ReloadMainData",
+     "function (path: string, key: string [, done: function]) -> true (with done) or nothing; hand-written"},
     {"UnloadNonDirtyStreams", function<&unloadNonDirtyStreams>, "Resources_UnloadNonDirtyStreams"},
     {"PreloadDependencies", function<&preloadDependencies>, "Resources_USER_PreloadDependencies"},
-    {"GetLayer", body<&layers>, "Resources_GetLayer"},
+    {"GetLayer", body<&layers>, "Resources_GetLayer", "function () -> {[layer name] = layer number}"},
 };
 
 const zvb::Member kSystemInfoMembers[] = {
@@ -175,8 +179,10 @@ const zvb::Member kSystemInfoMembers[] = {
     property("systemMemorySize", "SystemInfo_Get_PropSystemMemorySize", function<&rt::GetPhysicalMemoryMB>),
     property("deviceName", "SystemInfo_Get_PropDeviceName", function<&rt::GetDeviceName>),
     property("deviceModel", "SystemInfo_Get_PropDeviceModel", function<&rt::GetDeviceModel>),
-    {"SupportsTextureFormat", body<&supportsTextureFormat>, "SystemInfo_SupportsTextureFormat"},
-    {"SupportsRenderTextureFormat", body<&supportsRenderTextureFormat>, "SystemInfo_SupportsRenderTextureFormat"},
+    {"SupportsTextureFormat", body<&supportsTextureFormat>, "SystemInfo_SupportsTextureFormat",
+     "function (format: integer) -> boolean; hand-written"},
+    {"SupportsRenderTextureFormat", body<&supportsRenderTextureFormat>, "SystemInfo_SupportsRenderTextureFormat",
+     "function (format: integer) -> boolean; hand-written"},
 };
 
 }  // namespace

@@ -163,8 +163,11 @@ const zvb::Member kTexture2DMembers[] = {
     property("mipmapCount", "Texture2D_Get_Custom_PropMipmapCount", method<&Texture2D::GetMipCount>),
     property("whiteTexture", "Texture2D_Get_Custom_PropWhiteTexture", function<&Texture2D::GetWhiteTexture>),
     property("blackTexture", "Texture2D_Get_Custom_PropBlackTexture", function<&Texture2D::GetBlackTexture>),
-    {"New", tbx::body<&createTexture2D>, "Texture2D_CUSTOM_Internal_Create"},
-    {"UpdateExternalTexture", tbx::body<&updateExternalTexture>, "Texture2D_CUSTOM_UpdateExternalTexture"},
+    {"New", tbx::body<&createTexture2D>, "Texture2D_CUSTOM_Internal_Create",
+     "function (width: integer, height: integer [, format: integer [, mipmap: boolean [, linear: boolean [, "
+     "native: light userdata]]]]) -> ZVNEngine.Texture2D or nothing"},
+    {"UpdateExternalTexture", tbx::body<&updateExternalTexture>, "Texture2D_CUSTOM_UpdateExternalTexture",
+     "method (native: light userdata)"},
     {"format", method<&Texture2D::GetTextureFormat>, "Texture2D_Get_Custom_PropFormat"},
     {"SetPixel", method<&setPixel>, "Texture2D_CUSTOM_SetPixel"},
     {"GetPixel", method<&getPixel>, "Texture2D_CUSTOM_GetPixel"},
@@ -172,7 +175,9 @@ const zvb::Member kTexture2DMembers[] = {
 };
 
 const zvb::Member kRenderTextureMembers[] = {
-    {"New", tbx::body<&createRenderTexture>, "RenderTexture_CUSTOM_Internal_CreateRenderTexture"},
+    {"New", tbx::body<&createRenderTexture>, "RenderTexture_CUSTOM_Internal_CreateRenderTexture",
+     "function (width: integer, height: integer [, depth: integer [, format: integer]]) -> ZVNEngine.RenderTexture "
+     "or nothing"},
     {"GetTemporary", tbx::functionByArity<&temporaryWithoutDepth, &temporary>, "RenderTexture_CUSTOM_GetTemporary"},
     {"ReleaseTemporary", method<&RenderTexture::ReleaseTemporary>, "RenderTexture_CUSTOM_ReleaseTemporary"},
     {"DiscardContents", method<&RenderTexture::DiscardContents>, "RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents"},
@@ -196,7 +201,9 @@ const zvb::Member kRenderTextureMembers[] = {
 };
 
 const zvb::Member kGraphicsMembers[] = {
-    {"Blit", tbx::body<&blit>, "Graphics_USER_Blit"},
+    {"Blit", tbx::body<&blit>, "Graphics_USER_Blit",
+     "function (source: ZVNEngine.Texture or nil, dest: ZVNEngine.RenderTexture or nil) | (source, dest, material: "
+     "ZVNEngine.Material [, pass: integer [, bindSource: boolean]])"},
 };
 
 }  // namespace

@@ -122,15 +122,18 @@ const zvb::Member kTimeMembers[] = {
     property("fixedDeltaTime", "Time_Get_PropFixedDeltaTime", function<&Time<&TimeManager::GetFixedDeltaTime>::call>),
     property("fixedTime", "Time_Get_PropFixedTime", function<&Time<&TimeManager::GetFixedTime>::call>),
     property("timeScale", "Time_Get_PropTimeScale", function<&Time<&TimeManager::GetTimeScale>::call>,
-             "Time_Set_PropTimeScale", tbx::body<&setTimeScale>),
+             "Time_Set_PropTimeScale", tbx::body<&setTimeScale>, "number"),
 };
 
 const zvb::Member kInputMembers[] = {
-    {"GetKey", tbx::body<&getKey>, "Input_GetKey"},
-    {"GetKeyDown", tbx::body<&getKeyDown>, "Input_GetKeyDown"},
-    {"GetMouseButtonDown", tbx::body<&getMouseButtonDown>, "Input_GetMouseButtonDown"},
-    {"GetMouseButtonUp", tbx::body<&getMouseButtonUp>, "Input_GetMouseButtonUp"},
-    {"GetTouch", tbx::body<&getTouch>, "Input_USER_GetTouch"},
+    {"GetKey", tbx::body<&getKey>, "Input_GetKey", "function (keyCode: integer) -> boolean; hand-written"},
+    {"GetKeyDown", tbx::body<&getKeyDown>, "Input_GetKeyDown", "function (keyCode: integer) -> boolean; hand-written"},
+    {"GetMouseButtonDown", tbx::body<&getMouseButtonDown>, "Input_GetMouseButtonDown",
+     "function (button: integer) -> boolean or nothing; hand-written"},
+    {"GetMouseButtonUp", tbx::body<&getMouseButtonUp>, "Input_GetMouseButtonUp",
+     "function (button: integer) -> boolean or nothing; hand-written"},
+    {"GetTouch", tbx::body<&getTouch>, "Input_USER_GetTouch",
+     "function (index: integer) -> Vector2 (position), integer (phase)"},
     property("touchCount", "Input_Get_PropTouchCount", function<&Input<&InputManager::GetTouchCount>::call>),
     property("mousePosition", "Input_Get_PropMousePosition", function<&mousePosition>),
     property("acceleration", "Input_Get_PropAcceleration", function<&acceleration>),
@@ -138,7 +141,8 @@ const zvb::Member kInputMembers[] = {
 };
 
 const zvb::Member kScreenMembers[] = {
-    {"getCurrentResolution", tbx::body<&currentResolution>, "Screen_getCurrentResolution"},
+    {"getCurrentResolution", tbx::body<&currentResolution>, "Screen_getCurrentResolution",
+     "function () -> integer (width), integer (height)"},
     {"SetResolutions", function<&setResolutions>, "Screen_USER_SetResolutions"},
 };
 

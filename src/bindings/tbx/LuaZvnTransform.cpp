@@ -126,7 +126,7 @@ const zvb::Member kTransformMembers[] = {
              "Transform_CUSTOM_INTERNAL_set_localScale", method<&setLocalScale>),
     property("localEulerAngles", "Transform_CUSTOM_INTERNAL_get_localEulerAngles",
              method<&Transform::GetLocalEulerAngles>, "Transform_CUSTOM_INTERNAL_set_localEulerAngles",
-             tbx::body<&setLocalEulerAngles>),
+             tbx::body<&setLocalEulerAngles>, "Vector3, or a number: the turn about y alone"),
     property("parent", "Transform_Get_Custom_PropParent", method<&parent>, "Transform_Set_Custom_PropParent",
              tbx::methodByArity<&setParentKeepingWorld, &setParent>),
     property("childCount", "Transform_CUSTOM_GetChildCount", method<&Transform::GetChildCount>),

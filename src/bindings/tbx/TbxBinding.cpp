@@ -54,16 +54,16 @@ void tbx_registerStaticClass(lua_State* L, const char* name, const zvb::Member* 
         const zvb::Member& m = members[i];
         if (!m.property) {
             lua_pushstring(L, m.name);
-            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name, m.signature);
             lua_rawset(L, -3);
             continue;
         }
         if (m.fn) {
-            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name);
+            zvb::pushBinding(L, m.fn, m.name, m.binding, "", name, m.signature);
             zvb::setAccessor(L, nullptr, tolua_gettag(), m.name);
         }
         if (m.setter) {
-            zvb::pushBinding(L, m.setter, m.name, m.setterBinding, "", name);
+            zvb::pushBinding(L, m.setter, m.name, m.setterBinding, "", name, m.signature);
             zvb::setAccessor(L, nullptr, tolua_settag(), m.name);
         }
     }

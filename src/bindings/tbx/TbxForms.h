@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -316,10 +317,100 @@ int asInt(typename zvb::MethodTraits<decltype(F)>::Self* self) {
     return static_cast<int>((self->*F)());
 }
 
+// ---- kinds, as the reference names them -----------------------------------------------------
+
+template <class T, class = void>
+struct ZVB_DESCRIPTION_LOCAL Kind : zvb::CommonKind<T> {};
+
+#define TBX_KIND(Type, text)                             \
+    template <>                                          \
+    struct ZVB_DESCRIPTION_LOCAL Kind<Type> {            \
+        static std::string arg() { return text; }        \
+        static std::string result() { return text; }     \
+    }
+TBX_KIND(rt::Vector2f, "Vector2");
+TBX_KIND(rt::Vector3f, "Vector3");
+TBX_KIND(rt::Vector4f, "Vector4");
+TBX_KIND(rt::Quaternionf, "Quaternion");
+TBX_KIND(rt::ColorRGBAf, "Color");
+TBX_KIND(rt::Rectf, "{x, y, width, height}");
+TBX_KIND(rt::AABB, "Bounds");
+TBX_KIND(rt::Ray, "Ray");
+TBX_KIND(PropertyId, "property name or id");
+TBX_KIND(void*, "light userdata");
+#undef TBX_KIND
+
+template <class T>
+ZVB_DESCRIPTION_LOCAL std::string typeText() {
+    if constexpr (HasTbxType<T>::value) {
+        return TbxType<T>::name;
+    } else {
+        return "`" + zvb::nativeTypeName(typeid(T)) + "`";
+    }
+}
+
+// Objects: nil (or a dead proxy) gives null as an argument; a result comes as the proxy of its
+// object's own class, nil for none.
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<T*, std::enable_if_t<std::disjunction<HasTbxType<T>, std::is_base_of<rt::Object, T>>::value>> {
+    static std::string arg() { return typeText<T>() + " or nil"; }
+    static std::string result() { return typeText<T>() + " or nil"; }
+};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<const T*, std::enable_if_t<HasTbxType<T>::value>> : Kind<T*> {};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<T, std::enable_if_t<HasTbxType<T>::value>> {
+    static std::string arg() { return typeText<T>(); }
+    static std::string result() { return typeText<T>(); }
+};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<Typed<T>> : Kind<T*> {};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<Tracked<T>> : Kind<T*> {};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<Owned<T>> {
+    static std::string result() { return typeText<T>() + " (a copy Lua owns)"; }
+    static std::string arg() { return result(); }
+};
+template <class R>
+struct ZVB_DESCRIPTION_LOCAL Kind<NoneIfNull<R>> {
+    static std::string result() { return zvb::withoutSuffix(Kind<R>::result(), " or nil") + " or nothing"; }
+    static std::string arg() { return result(); }
+};
+template <class T>
+struct ZVB_DESCRIPTION_LOCAL Kind<std::vector<T*>> {
+    static std::string result() { return "{" + typeText<T>() + "}"; }
+    static std::string arg() { return result(); }
+};
+
 // ---- the conventions -----------------------------------------------------------------------
 
 template <TbxNullForm NullForm = kTbxInvalidCobj, bool OwnNullForm = false>
 struct Convention {
+    static constexpr const char* kName = "ZVNEngine";
+    static constexpr const char* kErrors =
+        "A receiver that is not of the class (or none at all), and an argument that does not convert, raise "
+        "`ferror in function '<binding>'.`; a nil receiver, or one whose object is gone, raises the form the "
+        "class (or the member) names: `invalid 'self' in function '<binding>'`, `invalid 'cobj' in function "
+        "'<binding>'` or the ferror. Surplus arguments are ignored (where the count is exact, another count "
+        "raises the ferror); a missing one fails its conversion, except an object argument, for which nil "
+        "and none give no object. Of several forms by count, the one with the most parameters the arguments "
+        "cover is taken. Static functions are called with a dot (`Class.Name(...)`). An object result comes "
+        "as the proxy of its object's own class (nil for none, or for a class the module does not map).";
+    template <class T>
+    using Kind = tbx::Kind<T>;
+    template <class Self>
+    static constexpr const char* nilReceiver() {
+        switch (OwnNullForm ? NullForm : TbxType<Self>::nullForm) {
+            case kTbxInvalidSelf:
+                return "invalid 'self'";
+            case kTbxInvalidCobj:
+                return "invalid 'cobj'";
+            case kTbxNullFerror:
+                break;
+        }
+        return "ferror";
+    }
     template <class T>
     using Arg = tbx::Arg<T>;
     template <class R, class V>
@@ -386,6 +477,11 @@ struct QuietArg<rt::Vector4f> {  // a table of the value class; a table that doe
 };
 
 struct Quiet : Module {
+    static constexpr const char* kName = "ZVNEngine quiet";
+    static constexpr const char* kErrors =
+        "The settings tables' members: a value of another Lua type than the member's (a number, a boolean, a "
+        "string, a Vector4 table) makes the call do nothing and return nothing, without an error or a log "
+        "line; an integer setting truncates a number toward zero.";
     template <class T>
     using Arg = QuietArg<T>;
     static int argumentFailed(lua_State*, const zvb::BindingInfo*) { return 0; }
@@ -395,34 +491,42 @@ struct Quiet : Module {
 
 template <auto F, class Self = typename zvb::MethodTraits<decltype(F)>::Self>
 int method(lua_State* L) {
+    zvb::describeForm<&method<F, Self>, zvb::MethodDescription<Module, F, Self>>();
     return zvb::methodForm<Module, F, Self>(L);
 }
 template <auto F, class Self = typename zvb::MethodTraits<decltype(F)>::Self>
 int methodExact(lua_State* L) {
+    zvb::describeForm<&methodExact<F, Self>, zvb::MethodDescription<Module, F, Self, zvb::Count::Exact>>();
     return zvb::methodForm<Module, F, Self, zvb::Count::Exact>(L);
 }
 template <auto F, class Self = typename zvb::MethodTraits<decltype(F)>::Self>
 int methodNullFerror(lua_State* L) {
+    zvb::describeForm<&methodNullFerror<F, Self>, zvb::MethodDescription<NullFerror, F, Self>>();
     return zvb::methodForm<NullFerror, F, Self>(L);
 }
 template <auto F>
 int function(lua_State* L) {
+    zvb::describeForm<&function<F>, zvb::FunctionDescription<Module, F>>();
     return zvb::functionForm<Module, F>(L);
 }
 template <auto F>
 int functionExact(lua_State* L) {
+    zvb::describeForm<&functionExact<F>, zvb::FunctionDescription<Module, F, zvb::Count::Exact>>();
     return zvb::functionForm<Module, F, zvb::Count::Exact>(L);
 }
 template <auto F0, auto... Fs>
 int methodByArity(lua_State* L) {
+    zvb::describeForm<&methodByArity<F0, Fs...>, zvb::MethodByArityDescription<Module, F0, Fs...>>();
     return zvb::methodByArityForm<Module, 0, F0, Fs...>(L);
 }
 template <auto F0, auto... Fs>
 int functionByArity(lua_State* L) {
+    zvb::describeForm<&functionByArity<F0, Fs...>, zvb::FunctionByArityDescription<Module, F0, Fs...>>();
     return zvb::functionByArityForm<Module, 0, F0, Fs...>(L);
 }
 template <auto F>
 int quiet(lua_State* L) {
+    zvb::describeForm<&quiet<F>, zvb::FunctionDescription<Quiet, F>>();
     return zvb::functionForm<Quiet, F>(L);
 }
 
@@ -440,17 +544,24 @@ int lastArgumentSetter(lua_State* L) {
 }
 }  // namespace detail
 
+template <class Conv, auto F>
+using StaticSetterDescription =
+    zvb::FormDescriptionOf<zvb::FormKind::StaticSetter, Conv, void, false, zvb::FunctionTraits<decltype(F)>>;
+
 template <auto F>
 int staticSetter(lua_State* L) {
+    zvb::describeForm<&staticSetter<F>, StaticSetterDescription<Module, F>>();
     return detail::lastArgumentSetter<Module, F>(L);
 }
 template <auto F>
 int quietStaticSetter(lua_State* L) {
+    zvb::describeForm<&quietStaticSetter<F>, StaticSetterDescription<Quiet, F>>();
     return detail::lastArgumentSetter<Quiet, F>(L);
 }
 
 template <int (*Body)(lua_State*, const char*)>
 int body(lua_State* L) {
+    zvb::describeForm<&body<Body>, zvb::BodyDescription<Module>>();
     return Body(L, zvb::currentBinding(L)->binding);
 }
 

@@ -63,7 +63,7 @@ int GameScene_setCullMask(lua_State* L) {
 }  // namespace
 
 void registerUi2dManualGameScene(lua_State* L) {
-    addMembers(L, "ui.GameScene", "lua_engine_GameScene_", {{"setCullMask", GameScene_setCullMask}});
+    addMembers(L, "ui.GameScene", "lua_engine_GameScene_", {{"setCullMask", GameScene_setCullMask, nullptr, "method (mask: integer)"}});
 }
 
 }  // namespace zvb
@@ -75,7 +75,7 @@ int lua_register_ui2d_GameScene(lua_State* L) {
                       {"new", constructor<GameScene, &GameScene_make>, "constructor"},
                       {"create", classFn<&GameScene_create>},
                       {"init", method<&GameScene_init>},
-                      {"addChild", GameScene_addChild},
+                      {"addChild", GameScene_addChild, nullptr, "method (node: ui.Node [, z: integer [, tag: integer]]); ui"},
                       {"addToRenderGroup",
                        methodByArity<2, &GameScene_addToRenderGroup2, &GameScene_addToRenderGroup3>},
                       {"getCamera", method<&GameScene_getCamera>},

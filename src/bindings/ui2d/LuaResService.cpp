@@ -461,6 +461,9 @@ int patch(lua_State* L) {
     return 1;
 }
 
+// Both names of the file read.
+const char kLoadFileAsync[] = "method (path: string, done: function) -> integer (a request id)";
+
 int getUiState(lua_State* L) {
     self(L, currentBinding(L));
     lua_createtable(L, 0, 2);
@@ -507,20 +510,25 @@ int getInstance(lua_State* L) {
 void registerUi2dManualResService(lua_State* L) {
     addMembers(L, kType, "lua_engine_ResService_",
                {
-                   {"addZVNVFSDir", addZVNVFSDir},
-                   {"addUiVFSDir", addUiVFSDir},
-                   {"asynAddZVNVFSDir", asynAddZVNVFSDir},
-                   {"loadFileAsync", loadFileAsync},
-                   {"readFileAsync", loadFileAsync, "loadFileAsync"},
-                   {"downHttpFile", downHttpFile},
-                   {"postHttpTask", postHttpTask},
-                   {"setSpeedLimit", setSpeedLimit},
-                   {"cancelTask", cancelTask},
-                   {"unzip", unzip},
-                   {"asynCopy", asynCopy},
-                   {"patch", patch},
-                   {"getUiState", getUiState},
-                   {"dumpRes", dumpRes},
+                   {"addZVNVFSDir", addZVNVFSDir, nullptr,
+                    "method (path: string, readOnly: boolean [, key: string [, atBack: boolean]]) -> boolean"},
+                   {"addUiVFSDir", addUiVFSDir, nullptr, "method (path: string, readOnly: boolean [, key: string]) -> boolean"},
+                   {"asynAddZVNVFSDir", asynAddZVNVFSDir, nullptr,
+                    "method (path: string, readOnly: boolean, done: function [, key: string]) -> true"},
+                   {"loadFileAsync", loadFileAsync, nullptr, kLoadFileAsync},
+                   {"readFileAsync", loadFileAsync, "loadFileAsync", kLoadFileAsync},
+                   {"downHttpFile", downHttpFile, nullptr,
+                    "method (url: string, target: string, done: function [, dns: string [, bytesPerSecond: "
+                    "integer]]) -> integer (a task id, -1 when refused)"},
+                   {"postHttpTask", postHttpTask, nullptr,
+                    "method (url: string, form: table [, done: function [, connectMs: integer [, totalMs: integer]]])"},
+                   {"setSpeedLimit", setSpeedLimit, nullptr, "method (id: integer, bytesPerSecond: integer)"},
+                   {"cancelTask", cancelTask, nullptr, "method (id: integer)"},
+                   {"unzip", unzip, nullptr, "method (zip: string, folder: string, done: function) -> true or nothing"},
+                   {"asynCopy", asynCopy, nullptr, "method (name: string, target: string, done: function) -> true"},
+                   {"patch", patch, nullptr, "method (package: string, done: function) -> boolean"},
+                   {"getUiState", getUiState, nullptr, "method () -> {nodeCount, zspriteCount}"},
+                   {"dumpRes", dumpRes, nullptr, "method ()"},
                    {"setLuaCallback", manualMethod<&setLuaCallback>},
                });
 }
@@ -530,7 +538,7 @@ void registerUi2dManualResService(lua_State* L) {
 int lua_register_ui2d_ResService(lua_State* L) {
     using namespace zvb;
     registerClass(L, classSpec<ResService, e2d::Ref>("ResService", "lua_ui2d_ResService_"),
-                  {{"getInstance", getInstance}});
+                  {{"getInstance", getInstance, nullptr, "class () -> ui.ResService or nil; ui"}});
     return 1;
 }
 

@@ -164,7 +164,8 @@ void registerUiLayerLabelArtFont(lua_State* L) {
 }
 
 void registerUi2dManualZspriteUsers(lua_State* L) {
-    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData}});
+    addMembers(L, "ui.SpriteUI", "lua_engine_SpriteUI_", {{"createWithData", SpriteUI_createWithData, nullptr,
+                 "class (bytes: string or ui.Data, name: string) -> ui.SpriteUI or nil"}});
     addMembers(L, "ui.ResSpriteAnimate", "lua_engine_ResSpriteAnimate_",
                {
                    {"setAnimEndFuncId", manualMethod<&Animate_setAnimEndFuncId>},
@@ -229,7 +230,9 @@ int lua_register_ui2d_SpriteUI(lua_State* L) {
                   {
                       {"new", constructor<SpriteUI, &SpriteUI_create0>, "constructor"},
                       {"create", classFnByArity<0, &SpriteUI_create0, &SpriteUI_create1>},
-                      {"createWithFile", SpriteUI_createWithFile},
+                      {"createWithFile", SpriteUI_createWithFile, nullptr,
+                       "class () | (file: string) | (sheet: string, frame: string) | (sheet: string, frame: string, "
+                       "loaded: function) -> ui.SpriteUI or nil; ui"},
                       {"setResFile", method<&SpriteUI_setResFile>},
                       {"setResZsprite", method<&SpriteUI_setResZsprite>},
                       {"setImageName", method<&SpriteUI_setImageName>},

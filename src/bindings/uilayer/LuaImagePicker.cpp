@@ -111,16 +111,17 @@ int callTransfer(lua_State* L) {
 void registerImagePicker(lua_State* L) {
     registerClass(L, classSpec<ImagePicker>(LuaType<ImagePicker>::name, "lua_uiLayer_ImagePicker_", nullptr, false),
                   {
-                      {"getInstance", getInstance},
-                      {"destoryInstance", destoryInstance},
-                      {"openPhoto", callAction<&ImagePicker::openPhoto>},
-                      {"openCamera", callAction<&ImagePicker::openCamera>},
-                      {"setListener", setListener},
-                      {"removeListener", callAction<&ImagePicker::removeListener>},
-                      {"download", callDownload<&ImagePicker::download>},
-                      {"downloadFile", callDownload<&ImagePicker::downloadFile>},
-                      {"upload", callTransfer<&ImagePicker::upload>},
-                      {"save", callTransfer<&ImagePicker::save>},
+                      {"getInstance", getInstance, nullptr, "class () -> ImagePicker"},
+                      {"destoryInstance", destoryInstance, nullptr, "class () -> the class table"},
+                      {"openPhoto", callAction<&ImagePicker::openPhoto>, nullptr, "method () -> the picker"},
+                      {"openCamera", callAction<&ImagePicker::openCamera>, nullptr, "method () -> the picker"},
+                      {"setListener", setListener, nullptr, "method (listener: function) -> the listener"},
+                      {"removeListener", callAction<&ImagePicker::removeListener>, nullptr, "method () -> the picker"},
+                      {"download", callDownload<&ImagePicker::download>, nullptr, "method (url: string, name: string) -> name"},
+                      {"downloadFile", callDownload<&ImagePicker::downloadFile>, nullptr,
+                       "method (url: string, path: string) -> path"},
+                      {"upload", callTransfer<&ImagePicker::upload>, nullptr, "method (url: string, path: string) -> the picker"},
+                      {"save", callTransfer<&ImagePicker::save>, nullptr, "method (source: string, name: string) -> the picker"},
                   });
 }
 

@@ -178,7 +178,8 @@ void registerUiLayerActions(lua_State* L) {
     registerClass(L, classSpec<e2d::DelayTime, e2d::ActionInterval>("DelayTime", "lua_uiLayer_DelayTime_"),
                   {{"create", classFn<&DelayTime_create>}});
     registerClass(L, classSpec<e2d::Sequence, e2d::ActionInterval>("Sequence", "lua_uiLayer_Sequence_"),
-                  {{"create", Sequence_create}});
+                  {{"create", Sequence_create, nullptr,
+                   "class (ui.FiniteTimeAction, ...) | (actions: {ui.FiniteTimeAction}) -> ui.Sequence or nil; ui"}});
     registerClass(L,
                   classSpec<e2d::TargetedAction, e2d::ActionInterval>("TargetedAction", "lua_uiLayer_TargetedAction_"),
                   {
@@ -209,7 +210,7 @@ void registerUiLayerActions(lua_State* L) {
                       {"pauseTarget", method<&e2d::ActionManager::pauseTarget>},
                       {"resumeTarget", method<&e2d::ActionManager::resumeTarget>},
                       {"pauseAllRunningActions", method<&ActionManager_pauseAllRunningActions>},
-                      {"resumeTargets", ActionManager_resumeTargets},
+                      {"resumeTargets", ActionManager_resumeTargets, nullptr, "method (targets: {ui.Node}); ui"},
                   });
 }
 

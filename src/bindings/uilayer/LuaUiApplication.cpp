@@ -65,7 +65,7 @@ void registerUiLayerApplication(lua_State* L) {
                       {"getDeviceID", method<&Application_getDeviceID>},
                       {"getClipboardText", method<&Application_getClipboardText>},
                       {"setClipboardText", method<&Application_setClipboardText>},
-                      {"getNetworkType", Application_getNetworkType},
+                      {"getNetworkType", Application_getNetworkType, nullptr, "method () -> integer; ui"},
                   });
 
     registerClass(L,

@@ -83,7 +83,9 @@ void registerUiLayerClipping(lua_State* L) {
                       {"drawSegment", method<&Draw_drawSegment>},
                       {"drawDot", method<&Draw_drawDot>},
                       {"drawTriangle", method<&Draw_drawTriangle>},
-                      {"drawPolygon", Draw_drawPolygon},
+                      {"drawPolygon", Draw_drawPolygon, nullptr,
+                       "method (points: {{x, y}}, fill: {r, g, b, a} (0-1), borderWidth: number, border: {r, g, b, a} "
+                       "(0-1)) -> boolean; ui"},
                       {"clear", method<&DrawNode::clear>},
                       {"getVertexCount", method<&DrawNode::getVertexCount>},
                   });

@@ -55,7 +55,7 @@ void Data_AmrToWav(Data*) {}
 void registerUiLayerData(lua_State* L) {
     registerClass(L, classSpec<e2d::Data>("Data", "lua_uiLayer_Data_", Data_collect, false),
                   {
-                      {"new", Data_new, "constructor"},
+                      {"new", Data_new, "constructor", "class () -> ui.Data (Lua owns it); ui"},
                       {"clear", method<&Data::clear>},
                       {"getSize", method<&Data_getSize>},
                       {"isNull", method<&Data::isNull>},

@@ -131,7 +131,8 @@ void registerUiLayerDirector(lua_State* L) {
 
     registerClass(L, classSpec<e2d::Scheduler, e2d::Ref>("Scheduler", "lua_uiLayer_Scheduler_"),
                   {
-                      {"scheduleScriptFunc", Scheduler_scheduleScriptFunc},
+                      {"scheduleScriptFunc", Scheduler_scheduleScriptFunc, nullptr,
+                       "method (fn: function, interval: number, paused: boolean) -> integer (an entry id); ui"},
                       {"unscheduleScriptEntry", method<&Scheduler_unscheduleScriptEntry>},
                   });
 

@@ -153,7 +153,8 @@ void registerUiLayerEvents(lua_State* L) {
 
 void registerUiLayerManualEvents(lua_State* L) {
     addMembers(L, "ui.EventListenerTouchOneByOne", "lua_uiLayer_EventListenerTouchOneByOne_",
-               {{"registerScriptHandler", OneByOne_registerScriptHandler}});
+               {{"registerScriptHandler", OneByOne_registerScriptHandler, nullptr,
+                 "method (handler: function, kind: integer (EVENT_TOUCH_*)); ui"}});
     addConstants(L, "ui.EventListenerTouchOneByOne",
                  {{"EVENT_TOUCH_BEGAN", kTouchBegan},
                   {"EVENT_TOUCH_MOVED", kTouchMoved},

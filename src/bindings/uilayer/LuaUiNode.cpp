@@ -59,8 +59,8 @@ void registerUiLayerNodes(lua_State* L) {
     registerClass(L, classSpec<e2d::Ref>("Ref", "lua_uiLayer_Ref_"),
                   {
                       {"retain", method<&ScriptRetains::retain>},
-                      {"release", &ScriptRetains::luaRelease},
-                      {"autorelease", &ScriptRetains::luaAutorelease},
+                      {"release", &ScriptRetains::luaRelease, nullptr, "method (); ui"},
+                      {"autorelease", &ScriptRetains::luaAutorelease, nullptr, "method () -> the object; ui"},
                       {"getReferenceCount", method<&e2d::Ref::getReferenceCount>},
                   });
 

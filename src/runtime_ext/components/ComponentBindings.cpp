@@ -79,7 +79,9 @@ const zvb::Member kBehaviourMembers[] = {
                   "Behaviour_Set_USER_PropEnabled", tbx::method<&rt::Behaviour::SetEnabled>),
 };
 const zvb::Member kLuaBehaviourMembers[] = {
-    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript"},
+    {"SetScript", tbx::body<&setScript>, "LuaBehaviour_SetScript",
+     "method (functions: table) | (index: integer, fn: function [, afterOpaque: boolean [, transformsToLDR: "
+     "boolean]])"},
 };
 // The spring constants are write-only: reading one finds nothing.
 const zvb::Member kCSpringBoneMembers[] = {

@@ -56,7 +56,9 @@ int raycast(lua_State* L, const char* fn) {
 }
 
 const zvb::Member kPhysicsMembers[] = {
-    {"Raycast", tbx::body<&raycast>, "Physics_USER_INTERNAL_CALL_Internal_Raycast"},
+    {"Raycast", tbx::body<&raycast>, "Physics_USER_INTERNAL_CALL_Internal_Raycast",
+     "function (origin: Vector3, direction: Vector3, maxDistance: number, layerMask: integer) | (ray: Ray, "
+     "maxDistance: number, layerMask: integer) -> true, RaycastHit or nothing"},
 };
 
 const zvb::Member kColliderMembers[] = {
